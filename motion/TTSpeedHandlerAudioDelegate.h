@@ -1,0 +1,14 @@
+#pragma once
+
+// What the speed handler drives: the player of the record on the deck.
+class TTSpeedHandlerAudioDelegate {
+public:
+    virtual ~TTSpeedHandlerAudioDelegate() = default;
+
+    // A new player speed: 1 plays as recorded, 0 stands still, negative
+    // values play backwards. Main thread.
+    virtual void setSpeed(float speed) = 0;
+    // The play position, 0 at the record's first frame and 1 at its end.
+    // Called on the motion thread at every tick.
+    virtual float positionInFile() = 0;
+};

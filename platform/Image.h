@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <memory>
+#include <string>
+
+class QImage;
+
+namespace platform {
+
+// A picture. Its size is in points: a picture drawn at twice the point size
+// (a resource named "name@2x.png") has a scale of 2.
+class Image {
+public:
+    // Loads "name@2x.type", else "name.type", from the resource directory.
+    // Null when neither exists or can be decoded: no error is raised.
+    static std::shared_ptr<Image> named(const std::string& name, const std::string& type);
+    // Loads a picture file; null when it cannot be read.
+    static std::shared_ptr<Image> fromFile(const std::string& path, float scale = 1);
+
+    Image(const QImage& pixels, float scale);
+    ~Image();
+
+    Size size() const;
+    float scale() const { return m_scale; }
+    const QImage& pixels() const { return *m_pixels; }
+    // Writes the picture as PNG or JPEG (by the extension); false on failure.
+    bool save(const std::string& path) const;
+
+private:
+    std::unique_ptr<QImage> m_pixels;
+    float m_scale { 1 };
+};
+
+class View;
+
+// Off-screen drawing: renders `view` and its children, with the view's bounds
+// origin at the picture's top-left, into a new picture of `size` points at
+// `scale` pixels per point.
+std::shared_ptr<Image> renderViewToImage(const View& view, Size size, float scale = 1);
+
+}
