@@ -1,0 +1,97 @@
+#pragma once
+
+#include "audio/TTAudioBuffer.h"
+#include "audio/TTEffectsDelegate.h"
+#include "motion/TTSpeedHandlerAudioDelegate.h"
+#include "platform/AudioQueue.h"
+#include "platform/AudioStreamBasicDescription.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TTAudioFile;
+
+// Plays one record through the audio queue at a speed that follows its
+// target in small steps, forwards and backwards, refilling a half-second
+// sample buffer from the record file reader; runs the low-pass filter over
+// each output buffer while the effects are on. The speeds, the repeat flag,
+// the record length, the smoothing state and the filter are engine-wide
+// (TTAudioEngineState): a new player takes them over and resets them.
+//
+// Ownership: the deck's controller owns the player, the speed handler holds a
+// reference, and the loading thread holds one while it runs; so the player
+// is always made through create().
+class TTAudioPlayer final : public TTSpeedHandlerAudioDelegate,
+                            public TTEffectsDelegate,
+                            public std::enable_shared_from_this<TTAudioPlayer> {
+public:
+    // Keeps the path and resets the engine-wide speeds and smoothing state;
+    // opens nothing. Main thread.
+    static std::shared_ptr<TTAudioPlayer> create(const std::string& filename);
+    ~TTAudioPlayer() override;
+    TTAudioPlayer(const TTAudioPlayer&) = delete;
+    TTAudioPlayer& operator=(const TTAudioPlayer&) = delete;
+
+    // Opens the record on the loading thread and starts playing; blocks the
+    // caller, checking every 500 ms, until the set-up is done. True if the
+    // player is playing. Call once. Main thread.
+    bool load();
+    // Stops playing and stops the output at once, discarding what is queued.
+    // Harmless when repeated or after a failed load. Main thread.
+    void stop();
+    // At the end of the record, continue from its start. Main thread.
+    void setRepeats(bool repeats);
+
+    // The target speed (1 as recorded, 0 still, negative backwards). Main thread.
+    void setSpeed(float speed) override;
+    // Byte offset of the frame being played over the record's length. Any thread.
+    float positionInFile() override;
+
+    // The sample buffer in use and the output format; the render callback's.
+    TTAudioBuffer* currentBuffer() const { return m_currentBuffer.load(std::memory_order_relaxed); }
+    void setCurrentBuffer(TTAudioBuffer* buffer) { m_currentBuffer.store(buffer, std::memory_order_relaxed); }
+    const AudioStreamBasicDescription& queueFormat() const { return m_queueFormat; }
+
+    // The filter's knobs, 0 ... 1 each. Main thread; they take effect at the
+    // next filtered output buffer.
+    void setCutoff(float knobValue);
+    float cutoff() const;
+    void setResonance(float knobValue);
+    float resonance() const;
+    void setEffects(bool effectsOn) override;
+    bool areEffectsOn() const;
+
+    bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
+
+    // Writes "Couldn't open audiofile in function: <label> <status>" on
+    // standard output; answers false. Never on the audio queue's thread.
+    static bool printAlert(const char* label, int32_t status);
+
+private:
+    explicit TTAudioPlayer(const std::string& filename);
+
+    // The loading thread: set-up, then idling until the player stops.
+    void runLoadingThread();
+    bool setUp();
+    bool makeAudioBuffer();
+    bool openOutput();
+    bool startOutput();
+
+    std::string m_audioFilename;
+    std::unique_ptr<TTAudioFile> m_audioFile;
+    AudioStreamBasicDescription m_fileFormat;
+    AudioStreamBasicDescription m_queueFormat;
+    std::array<platform::AudioQueueBuffer*, 3> m_queueBuffers {};
+    std::unique_ptr<TTAudioBuffer> m_audioBuffer;
+    std::atomic<TTAudioBuffer*> m_currentBuffer { nullptr };
+    uint32_t m_queueBufferSize { 0 };
+    uint32_t m_audioBufferSize { 0 };
+    std::unique_ptr<platform::AudioQueue> m_queue;
+    // Set by the loading thread when its set-up is over (with release, so the
+    // waiting thread sees the formats and the queue it made).
+    std::atomic<bool> m_isLoaded { false };
+    std::atomic<bool> m_playing { false };
+};
