@@ -58,6 +58,14 @@ public:
     uint32_t readBytes(uint32_t bytes, int64_t fromByte, void* intoBuffer);
 
 private:
+    // Opening steps; each stores the refusal text and answers false on failure.
+    bool takeAudioFile();
+    bool openOgg();
+    void check();
+
+    uint32_t readAudioFile(uint32_t bytes, int64_t fromByte, void* intoBuffer);
+    uint32_t readOgg(uint32_t bytes, int64_t fromByte, void* intoBuffer);
+
     std::string m_filename;
     uint16_t m_fileType { kFileTypeNone };
     std::unique_ptr<platform::AudioFile> m_fileID;

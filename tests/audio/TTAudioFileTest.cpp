@@ -1,0 +1,317 @@
+#include "audio/TTAudioFile.h"
+
+#include "tests/audio/RecordFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+namespace {
+
+using fixtures::TemporaryDirectory;
+namespace fs = std::filesystem;
+
+// Open descriptors of this process: a reader that forgets to close what it
+// opened leaves one more behind.
+size_t openDescriptorCount()
+{
+    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+std::string errorText(const TTAudioFile& file)
+{
+    return file.errString() ? file.errString() : "";
+}
+
+// Everything the reader delivers from `position` on, in reads of `step` bytes.
+std::vector<unsigned char> readAll(TTAudioFile& file, int64_t position = 0, uint32_t step = 1 << 20)
+{
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> chunk(step);
+    while (uint32_t delivered = file.readBytes(step, position, chunk.data())) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + delivered);
+        position += delivered;
+    }
+    return bytes;
+}
+
+using Writer = std::function<bool(const fs::path&)>;
+
+Writer soundFile(int format, int rate, int channels, int64_t frames = 4410)
+{
+    return [=](const fs::path& path) {
+        return fixtures::writeSoundFile(path, format, rate, channels, fixtures::sineSamples(frames, channels, rate));
+    };
+}
+
+Writer oggVorbis(int rate, int channels, int64_t frames = 4410)
+{
+    return [=](const fs::path& path) {
+        return fixtures::writeOggVorbis(path, rate, channels, fixtures::sineSamples(frames, channels, rate));
+    };
+}
+
+Writer text(const std::string& content)
+{
+    return [=](const fs::path& path) { return fixtures::writeText(path, content); };
+}
+
+Writer nothing()
+{
+    return [](const fs::path&) { return true; };
+}
+
+constexpr int kWave16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kAiff16 = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+
+struct OpeningCase {
+    std::string name;
+    std::string fileName;
+    Writer write;
+    const char* error;     // nullptr: the record loads
+    uint16_t fileType;     // a record failing the checks keeps its kind
+    double sampleRate;     // of a loaded record
+    uint64_t frames;       // of a loaded record
+    bool isBigEndian;
+};
+
+std::ostream& operator<<(std::ostream& out, const OpeningCase& c)
+{
+    return out << c.name;
+}
+
+const OpeningCase kOpeningCases[] = {
+    { "Wave8000", "a.wav", soundFile(kWave16, 8000, 2, 800), nullptr, TTAudioFile::kFileTypeAudioFile, 8000, 800, false },
+    { "Wave22050", "a.wav", soundFile(kWave16, 22050, 2), nullptr, TTAudioFile::kFileTypeAudioFile, 22050, 4410, false },
+    { "Wave44100", "a.wav", soundFile(kWave16, 44100, 2), nullptr, TTAudioFile::kFileTypeAudioFile, 44100, 4410, false },
+    { "Wave48000", "a.wav", soundFile(kWave16, 48000, 2), nullptr, TTAudioFile::kFileTypeAudioFile, 48000, 4410, false },
+    { "WaveExtensible", "a.wav", soundFile(SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 44100, 2), nullptr, TTAudioFile::kFileTypeAudioFile, 44100, 4410, false },
+    { "Aiff", "a.aiff", soundFile(kAiff16, 44100, 2), nullptr, TTAudioFile::kFileTypeAudioFile, 44100, 4410, true },
+    { "OggVorbis", "a.ogg", oggVorbis(44100, 2), nullptr, TTAudioFile::kFileTypeOgg, 44100, 4410, false },
+    { "OggVorbis8000", "a.ogg", oggVorbis(8000, 2, 800), nullptr, TTAudioFile::kFileTypeOgg, 8000, 800, false },
+    { "OggVorbis48000", "a.ogg", oggVorbis(48000, 2), nullptr, TTAudioFile::kFileTypeOgg, 48000, 4410, false },
+    // The kind comes from the content, never from the name.
+    { "OggNamedWave", "a.wav", oggVorbis(44100, 2), nullptr, TTAudioFile::kFileTypeOgg, 44100, 4410, false },
+    { "WaveNamedOgg", "a.ogg", soundFile(kWave16, 44100, 2), nullptr, TTAudioFile::kFileTypeAudioFile, 44100, 4410, false },
+
+    { "AifcLittleEndian", "a.aif", soundFile(kAiff16 | SF_ENDIAN_LITTLE, 44100, 2), "Unsupported audio format", 0, 0, 0, false },
+    { "Mp3", "a.mp3", soundFile(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2), "MP3 not supported yet", 0, 0, 0, false },
+    { "Flac", "a.flac", soundFile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2), "Unsupported audio format", 0, 0, 0, false },
+    { "SunAu", "a.au", soundFile(SF_FORMAT_AU | SF_FORMAT_PCM_16, 44100, 2), "Unsupported audio format", 0, 0, 0, false },
+    // Frame size is checked before the channels: a mono WAVE has two bytes per frame.
+    { "WaveMono", "a.wav", soundFile(kWave16, 44100, 1), "Unsupported file format", TTAudioFile::kFileTypeAudioFile, 0, 0, false },
+    { "Wave24Bit", "a.wav", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2), "Unsupported file format", TTAudioFile::kFileTypeAudioFile, 0, 0, false },
+    { "Wave96000", "a.wav", soundFile(kWave16, 96000, 2), "Unsupported sample rate", TTAudioFile::kFileTypeAudioFile, 0, 0, false },
+    { "Wave32000", "a.wav", soundFile(kWave16, 32000, 2), "Unsupported sample rate", TTAudioFile::kFileTypeAudioFile, 0, 0, false },
+    // An Ogg stream keeps the preset four bytes per frame, so mono fails on the channels.
+    { "OggMono", "a.ogg", oggVorbis(44100, 1), "Only stereo records can be played", TTAudioFile::kFileTypeOgg, 0, 0, false },
+    { "Ogg32000", "a.ogg", oggVorbis(32000, 2), "Unsupported sample rate", TTAudioFile::kFileTypeOgg, 0, 0, false },
+    { "OggOpus", "a.ogg", soundFile(SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2), "Audio format not recognised", 0, 0, 0, false },
+    { "TextNamedLikeRecord", "notes.wav", text("These are not the records you are looking for.\n"), "Audio format not recognised", 0, 0, 0, false },
+    { "EmptyFile", "empty.aif", text(""), "Audio format not recognised", 0, 0, 0, false },
+    { "MissingPath", "missing.ogg", nothing(), "Audio format not recognised", 0, 0, 0, false },
+};
+
+class TTAudioFileOpening : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(TTAudioFileOpening, LoadsOrRefusesWithTheRightText)
+{
+    const OpeningCase& c = GetParam();
+    TemporaryDirectory directory;
+    fs::path path = directory.file(c.fileName);
+    ASSERT_TRUE(c.write(path));
+    size_t descriptorsBefore = openDescriptorCount();
+    {
+        TTAudioFile file(path.string());
+        EXPECT_EQ(file.filename(), path.string());
+        EXPECT_EQ(errorText(file), c.error ? c.error : "");
+        EXPECT_EQ(file.isLoaded(), c.error == nullptr);
+        EXPECT_EQ(file.fileType(), c.fileType);
+        if (!c.error) {
+            AudioStreamBasicDescription format = file.format();
+            EXPECT_EQ(format.mSampleRate, c.sampleRate);
+            EXPECT_EQ(format.mFormatID, kAudioFormatLinearPCM);
+            EXPECT_EQ(format.mFormatFlags, 12u);
+            EXPECT_EQ(format.mBytesPerFrame, 4u);
+            EXPECT_EQ(format.mBytesPerPacket, 4u);
+            EXPECT_EQ(format.mFramesPerPacket, 1u);
+            EXPECT_EQ(format.mChannelsPerFrame, 2u);
+            EXPECT_EQ(format.mBitsPerChannel, 16u);
+            EXPECT_EQ(file.isBigEndian(), c.isBigEndian);
+            EXPECT_EQ(file.bytesInFile(), c.frames * 4);
+        } else if (c.fileType == TTAudioFile::kFileTypeNone) {
+            EXPECT_EQ(file.bytesInFile(), 0u);
+            unsigned char buffer[16] {};
+            EXPECT_EQ(file.readBytes(sizeof buffer, 0, buffer), 0u);
+        }
+    }
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "the reader left a file open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TTAudioFileOpening, testing::ValuesIn(kOpeningCases),
+    [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+
+TEST(TTAudioFileOpening, RefusesAnOggStreamThatCannotSeekAndClosesIt)
+{
+    TemporaryDirectory directory;
+    fs::path path = directory.file("stream.ogg");
+    size_t descriptorsBefore = openDescriptorCount();
+    {
+        fixtures::PipeFeeder feeder(path, fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(4410, 2, 44100)));
+        ASSERT_TRUE(feeder.isReady());
+        testing::internal::CaptureStdout();
+        TTAudioFile file(path.string());
+        std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(file.isLoaded());
+        EXPECT_EQ(errorText(file), "Couldn't open Ogg file");
+        EXPECT_EQ(console, "OGG file not seekable\n");
+        EXPECT_EQ(file.bytesInFile(), 0u);
+    }
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+// A read case: `bytes` asked from `position`, where negative positions count
+// back from the end of the record.
+struct ReadCase {
+    int64_t position;
+    uint32_t bytes;
+    uint32_t expected;
+};
+
+const int64_t kFrames = 1000;
+const int64_t kBytes = kFrames * 4;
+
+const ReadCase kReadCases[] = {
+    { 0, uint32_t(kBytes), uint32_t(kBytes) },
+    { 0, 8, 8 },
+    { 400, 40, 40 },
+    { kBytes - 8, 40, 8 },     // short near the end
+    { kBytes - 4, 4, 4 },
+    { kBytes, 40, 0 },         // at the end
+    { kBytes + 400, 40, 0 },   // past it
+    { 0, uint32_t(kBytes) + 400, uint32_t(kBytes) },
+};
+
+struct PcmRecord {
+    std::string name;
+    int format;
+};
+
+class TTAudioFilePcmReads : public testing::TestWithParam<PcmRecord> {
+protected:
+    void SetUp() override
+    {
+        path = directory.file("record");
+        ASSERT_TRUE(fixtures::writeSoundFile(path, GetParam().format, 44100, 2, samples));
+    }
+
+    TemporaryDirectory directory;
+    fs::path path;
+    std::vector<int16_t> samples = fixtures::patternSamples(kFrames, 2);
+    std::vector<unsigned char> expected = fixtures::littleEndianBytes(samples);
+};
+
+TEST_P(TTAudioFilePcmReads, DeliversTheSamplesLittleEndianFromAnyPositionUpToTheEnd)
+{
+    TTAudioFile file(path.string());
+    ASSERT_TRUE(file.isLoaded()) << errorText(file);
+    ASSERT_EQ(file.bytesInFile(), uint64_t(kBytes));
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(testing::Message() << "position " << c.position << ", bytes " << c.bytes);
+        std::vector<unsigned char> buffer(c.bytes + 16, 0xee);
+        ASSERT_EQ(file.readBytes(c.bytes, c.position, buffer.data()), c.expected);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + c.expected, expected.begin() + c.position));
+    }
+}
+
+TEST_P(TTAudioFilePcmReads, DeliversNothingBeforeTheStart)
+{
+    TTAudioFile file(path.string());
+    ASSERT_TRUE(file.isLoaded());
+    unsigned char buffer[8];
+    EXPECT_EQ(file.readBytes(sizeof buffer, -4, buffer), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TTAudioFilePcmReads,
+    testing::Values(PcmRecord { "Wave", kWave16 }, PcmRecord { "WaveExtensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16 },
+        PcmRecord { "AiffSwapped", kAiff16 }),
+    [](const testing::TestParamInfo<PcmRecord>& info) { return info.param.name; });
+
+class TTAudioFileOggReads : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = directory.file("record.ogg");
+        ASSERT_TRUE(fixtures::writeOggVorbis(path, 44100, 2, fixtures::sineSamples(kOggFrames, 2, 44100)));
+        TTAudioFile straight(path.string());
+        ASSERT_TRUE(straight.isLoaded()) << errorText(straight);
+        decoded = readAll(straight);
+        ASSERT_EQ(decoded.size(), size_t(kOggFrames * 4));
+    }
+
+    static constexpr int64_t kOggFrames = 3 * 44100 + 123;
+    TemporaryDirectory directory;
+    fs::path path;
+    std::vector<unsigned char> decoded; // the whole record, decoded in one go
+};
+
+TEST_F(TTAudioFileOggReads, OverlappingReadsDeliverTheSameFrames)
+{
+    TTAudioFile file(path.string());
+    unsigned char first[8];
+    unsigned char second[8];
+    ASSERT_EQ(file.readBytes(8, 0, first), 8u);
+    ASSERT_EQ(file.readBytes(8, 4, second), 8u);
+    EXPECT_EQ(std::memcmp(first + 4, second, 4), 0);
+    EXPECT_EQ(std::memcmp(first, decoded.data(), 8), 0);
+}
+
+TEST_F(TTAudioFileOggReads, StepsForwardAndBackwardDeliverWhatStraightDecodingDoes)
+{
+    const uint32_t step = 44100 * 4 / 2;
+    TTAudioFile forward(path.string());
+    EXPECT_EQ(readAll(forward, 0, step), decoded);
+
+    TTAudioFile backward(path.string());
+    std::vector<unsigned char> chunk(step);
+    for (int64_t position = int64_t(decoded.size()) / step * step; position >= 0; position -= step) {
+        uint32_t delivered = backward.readBytes(step, position, chunk.data());
+        ASSERT_EQ(delivered, std::min<uint64_t>(step, decoded.size() - position)) << position;
+        EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + delivered, decoded.begin() + position)) << position;
+    }
+}
+
+TEST_F(TTAudioFileOggReads, RandomPositionsDeliverWhatStraightDecodingDoes)
+{
+    TTAudioFile file(path.string());
+    std::mt19937 random(4);
+    std::uniform_int_distribution<int64_t> frames(0, kOggFrames - 1);
+    std::vector<unsigned char> chunk(4096);
+    for (int index = 0; index < 20; ++index) {
+        int64_t position = frames(random) * 4;
+        uint32_t delivered = file.readBytes(uint32_t(chunk.size()), position, chunk.data());
+        ASSERT_EQ(delivered, std::min<uint64_t>(chunk.size(), decoded.size() - position)) << position;
+        EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + delivered, decoded.begin() + position)) << position;
+    }
+}
+
+TEST_F(TTAudioFileOggReads, ReadsShortNearTheEndAndNothingAtOrPastIt)
+{
+    TTAudioFile file(path.string());
+    const int64_t end = int64_t(decoded.size());
+    unsigned char buffer[64];
+    EXPECT_EQ(file.readBytes(sizeof buffer, end - 12, buffer), 12u);
+    EXPECT_EQ(std::memcmp(buffer, decoded.data() + end - 12, 12), 0);
+    EXPECT_EQ(file.readBytes(sizeof buffer, end, buffer), 0u);
+    EXPECT_EQ(file.readBytes(sizeof buffer, end + 4000, buffer), 0u);
+    EXPECT_EQ(file.readBytes(sizeof buffer, -4, buffer), 0u);
+    // A failed seek must not leave the reader lost.
+    EXPECT_EQ(file.readBytes(8, 0, buffer), 8u);
+    EXPECT_EQ(std::memcmp(buffer, decoded.data(), 8), 0);
+}
+
+}

@@ -1,0 +1,3 @@
+solmira_add_test(AudioFileTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioFileTest.cpp
+    LIBRARIES solmira_platform_audio solmira_record_fixtures)
