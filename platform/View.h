@@ -69,6 +69,10 @@ public:
     Point convertPointFromView(Point point, const View* view) const;
     // The transform from this view's bounds to its superview's coordinates.
     AffineTransform transformToSuperview() const;
+    // The same as the screen shows it now, partway through an animation.
+    AffineTransform presentationTransformToSuperview() const;
+    // The transform from this view's bounds to the window's coordinates.
+    AffineTransform transformToWindow() const;
 
     // The topmost descendant (or this view) under `point`, given in this
     // view's coordinates, that accepts touches; null if none.
@@ -104,6 +108,10 @@ private:
     void setViewController(ViewController* controller) { m_viewController = controller; }
     void setWindow(Window* window) { m_window = window; }
     void markDirty();
+    void stopFrameAnimation();
+    void stopAlphaAnimation();
+    // Places a view's bounds in its superview: `transform` about the frame's centre.
+    static AffineTransform placement(Rect frame, const AffineTransform& transform);
 
     Rect m_frame;
     AffineTransform m_transform;

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace platform {
 
+class Image;
+
 // The application's one window: the root view of the screen, 320 x 480
 // points in portrait coordinates. Once the status-bar orientation is 3 it is
 // shown in landscape, 480 x 320 points on screen, with portrait +x pointing up

@@ -1,0 +1,38 @@
+#include "platform/ImageView.h"
+
+#include "platform/ViewPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
+namespace platform {
+
+ImageView::ImageView(Rect frame)
+    : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(std::shared_ptr<Image> image)
+    : ImageView(image ? Rect(0, 0, image->size().width, image->size().height) : Rect())
+{
+    m_image = std::move(image);
+}
+
+void ImageView::setImage(std::shared_ptr<Image> image)
+{
+    if (image == m_image)
+        return;
+    m_image = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::drawContent(QPainter& painter) const
+{
+    View::drawContent(painter);
+    if (m_image)
+        painter.drawImage(toQRectF(bounds()), m_image->pixels());
+}
+
+}

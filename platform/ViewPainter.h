@@ -1,0 +1,34 @@
+#pragma once
+
+// Internal to platform/: drawing view trees with QPainter, shared by the
+// window, its snapshots and off-screen rendering. Everything is drawn as the
+// screen shows it now (presentation frame and alpha).
+
+#include "platform/Color.h"
+#include "platform/Geometry.h"
+
+class QColor;
+class QPainter;
+class QRectF;
+class QTransform;
+
+namespace platform {
+
+class View;
+
+// Draws `view`'s content and its children in the painter's current
+// coordinates, taken as the view's bounds, with the view's alpha and clip.
+// A hidden view draws nothing.
+void paintView(QPainter& painter, const View& view);
+// The same, placed by the view's frame and transform in the painter's current
+// coordinates, taken as the superview's.
+void paintPlacedView(QPainter& painter, const View& view);
+
+// Where `view` and its children may draw, in window coordinates.
+QRectF paintedAreaInWindow(const View& view);
+
+QTransform toQTransform(const AffineTransform& transform);
+QRectF toQRectF(Rect rect);
+QColor toQColor(Color color);
+
+}
