@@ -1,0 +1,222 @@
+#include "motion/TTSpeedHandler.h"
+
+#include "motion/FingerSpeedFilter.h"
+#include "motion/MotionDisplay.h"
+#include "motion/MotionRamps.h"
+#include "motion/MotionTimer.h"
+#include "platform/MainThread.h"
+#include "platform/View.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// 45 rpm (0.75 rev/s) plays the record as recorded.
+constexpr double playerSpeedPerRevolutionPerSecond = 4.0 / 3.0;
+
+}
+
+std::shared_ptr<TTSpeedHandler> TTSpeedHandler::create()
+{
+    std::shared_ptr<TTSpeedHandler> handler = createWithoutMotionThread();
+    platform::detachThread([handler] { handler->startTimer(); });
+    return handler;
+}
+
+std::shared_ptr<TTSpeedHandler> TTSpeedHandler::createWithoutMotionThread()
+{
+    // The constructor is private so that every handler is owned by a
+    // shared_ptr: the queued display steps hold one.
+    return std::shared_ptr<TTSpeedHandler>(new TTSpeedHandler);
+}
+
+void TTSpeedHandler::setTurntableSpins(bool on)
+{
+    m_turntableShouldSpin.store(on, relaxed);
+    sendSpeed(on ? calculatePlayerSpeed() : 0);
+}
+
+bool TTSpeedHandler::isSpinning() const
+{
+    return turntableShouldSpin();
+}
+
+void TTSpeedHandler::setTurntableSpeed(float speed)
+{
+    m_turntableSpeed.store(speed, relaxed);
+    sendSpeed(calculatePlayerSpeed());
+}
+
+float TTSpeedHandler::turntableSpeed() const
+{
+    return calculatePlayerSpeed();
+}
+
+void TTSpeedHandler::setTurntableDeviation(float deviation)
+{
+    m_turntableDeviation.store(deviation, relaxed);
+    sendSpeed(calculatePlayerSpeed());
+}
+
+void TTSpeedHandler::setSliderValue(float value)
+{
+    setTurntableDeviation(value);
+}
+
+float TTSpeedHandler::calculatePlayerSpeed() const
+{
+    if (!turntableShouldSpin())
+        return 0;
+    float speed = static_cast<float>(selectedTurntableSpeed() * playerSpeedPerRevolutionPerSecond);
+    return speed + speed * turntableDeviation();
+}
+
+void TTSpeedHandler::setTurntableTouchSpeed(float speed)
+{
+    motion::FingerSpeedVerdict verdict = motion::filterFingerSpeed(turntableTouchSpeed(), speed);
+    m_turntableTouchSpeed.store(verdict.stored, relaxed);
+    if (verdict.accepted)
+        sendSpeed(verdict.stored);
+}
+
+void TTSpeedHandler::setVinylSpeed(float speed)
+{
+    // A finger that stops on the record holds it: taken at once, and the
+    // player gets no speed of 0 until the record itself stands.
+    if (speed == 0) {
+        m_vinylSpeed.store(0, relaxed);
+        return;
+    }
+    motion::FingerSpeedVerdict verdict = motion::filterFingerSpeed(vinylSpeed(), speed);
+    m_vinylSpeed.store(verdict.stored, relaxed);
+    if (verdict.accepted)
+        sendSpeed(verdict.stored);
+}
+
+void TTSpeedHandler::setVinylSpeedOverride(bool on)
+{
+    if (on == vinylOverride())
+        return;
+    m_vinylOverride.store(on, relaxed);
+    if (on) {
+        // The record leaves the platter at the platter's current speed.
+        float speed = turntableSpinSpeed();
+        m_vinylSpinSpeed.store(speed, relaxed);
+        sendSpeed(speed);
+    } else {
+        // The next drag's jump filter starts from the platter's speed.
+        m_vinylSpeed.store(turntableSpinSpeed(), relaxed);
+        sendSpeed(calculatePlayerSpeed());
+    }
+}
+
+void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelegate> player)
+{
+    m_playerDelegate.store(std::move(player));
+}
+
+void TTSpeedHandler::unsetPlayerDelegate()
+{
+    m_playerDelegate.store(nullptr);
+}
+
+bool TTSpeedHandler::hasPlayerDelegate() const
+{
+    return m_playerDelegate.load() != nullptr;
+}
+
+void TTSpeedHandler::setTurntableDelegate(platform::View* view)
+{
+    m_turntableDelegate = view;
+}
+
+void TTSpeedHandler::setVinylDelegate(platform::View* view)
+{
+    m_vinylDelegate = view;
+}
+
+void TTSpeedHandler::setPickupDelegate(platform::View* view)
+{
+    m_pickupDelegate = view;
+}
+
+void TTSpeedHandler::sendSpeed(float speed) const
+{
+    if (std::shared_ptr<TTSpeedHandlerAudioDelegate> player = m_playerDelegate.load())
+        player->setSpeed(speed);
+}
+
+void TTSpeedHandler::tick()
+{
+    bool override = vinylOverride();
+    stepPlatter(override);
+    if (override)
+        stepRecord();
+    std::shared_ptr<TTSpeedHandlerAudioDelegate> player = m_playerDelegate.load();
+    readPlayPosition(player);
+    // The display step carries the tick's reference to the player, so that
+    // a player detached while this tick used it is let go on the main
+    // thread, like every other player, and never here.
+    platform::performOnMainThread([handler = shared_from_this(), player = std::move(player)] {
+        handler->updateViewDelegates();
+    });
+}
+
+void TTSpeedHandler::stepPlatter(bool vinylOverride)
+{
+    float spinSpeed = turntableSpinSpeed();
+    bool motorOn = turntableShouldSpin();
+    float touchSpeed = turntableTouchSpeed();
+    if (spinSpeed == 0 && !motorOn && touchSpeed == 0)
+        return;
+
+    spinSpeed = motion::rampPlatterSpeed(spinSpeed, selectedTurntableSpeed(), motorOn);
+    m_turntableSpinSpeed.store(spinSpeed, relaxed);
+
+    float step = motion::angleStep(motion::platterTurnSpeed(spinSpeed, turntableDeviation(), touchSpeed));
+    m_turntableAngle.store(motion::wrapAngleFromAbove(turntableAngle() + step), relaxed);
+    if (!vinylOverride)
+        m_vinylAngle.store(motion::wrapAngleFromAbove(vinylAngle() + step), relaxed);
+}
+
+void TTSpeedHandler::stepRecord()
+{
+    float spinSpeed = motion::rampRecordSpeed(vinylSpinSpeed(), vinylSpeed());
+    m_vinylSpinSpeed.store(spinSpeed, relaxed);
+    m_vinylAngle.store(motion::wrapAngleBothWays(vinylAngle() + motion::angleStep(spinSpeed)), relaxed);
+}
+
+void TTSpeedHandler::readPlayPosition(const std::shared_ptr<TTSpeedHandlerAudioDelegate>& player)
+{
+    if (player)
+        m_filePosition.store(player->positionInFile(), relaxed);
+}
+
+void TTSpeedHandler::updateViewDelegates()
+{
+    if (m_vinylDelegate)
+        m_vinylDelegate->setTransform(motion::rotationForDegrees(vinylAngle()));
+    if (m_turntableDelegate)
+        m_turntableDelegate->setTransform(motion::rotationForDegrees(turntableAngle()));
+    // Without a player the tone arm stays where the last record left it.
+    if (!hasPlayerDelegate())
+        return;
+    if (m_pickupDelegate)
+        m_pickupDelegate->setTransform(motion::pickupTransform(filePosition()));
+}
+
+void TTSpeedHandler::startTimer()
+{
+    using Clock = std::chrono::steady_clock;
+    std::int64_t sleepLength = motion::nominalTickPeriodMicroseconds;
+    for (;;) {
+        Clock::time_point start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::microseconds(sleepLength));
+        tick();
+        Clock::time_point end = Clock::now();
+        sleepLength = motion::nextSleepLength(std::chrono::duration_cast<std::chrono::microseconds>(end - start).count());
+    }
+}

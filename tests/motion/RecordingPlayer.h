@@ -1,0 +1,30 @@
+#pragma once
+
+#include "motion/TTSpeedHandlerAudioDelegate.h"
+
+#include <atomic>
+#include <vector>
+
+// Stands in for the audio player: keeps every speed it is sent and reports
+// the play position the test gives it.
+class RecordingPlayer final : public TTSpeedHandlerAudioDelegate {
+public:
+    explicit RecordingPlayer(float position = 0) : m_position(position) { }
+
+    void setSpeed(float speed) override { m_speeds.push_back(speed); }
+    float positionInFile() override
+    {
+        m_positionReads.fetch_add(1, std::memory_order_relaxed);
+        return m_position.load(std::memory_order_relaxed);
+    }
+
+    const std::vector<float>& speeds() const { return m_speeds; }
+    void clearSpeeds() { m_speeds.clear(); }
+    void setPosition(float position) { m_position.store(position, std::memory_order_relaxed); }
+    int positionReads() const { return m_positionReads.load(std::memory_order_relaxed); }
+
+private:
+    std::vector<float> m_speeds;
+    std::atomic<float> m_position { 0 };
+    std::atomic<int> m_positionReads { 0 };
+};

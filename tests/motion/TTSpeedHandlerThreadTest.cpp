@@ -1,0 +1,124 @@
+#include "motion/TTSpeedHandler.h"
+
+#include "platform/MainThread.h"
+#include "tests/motion/RecordingPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Counts the players alive and those torn down anywhere but on the thread
+// that plays the main thread here.
+class CountedPlayer final : public TTSpeedHandlerAudioDelegate {
+public:
+    CountedPlayer(float position, std::thread::id mainThread)
+        : m_position(position), m_mainThread(mainThread)
+    {
+        alive.fetch_add(1);
+    }
+    ~CountedPlayer() override
+    {
+        if (std::this_thread::get_id() != m_mainThread)
+            releasedOffTheMainThread.fetch_add(1);
+        alive.fetch_sub(1);
+    }
+
+    void setSpeed(float speed) override { m_speed = speed; }
+    float positionInFile() override
+    {
+        positionReads.fetch_add(1, std::memory_order_relaxed);
+        return m_position;
+    }
+
+    static inline std::atomic<int> alive { 0 };
+    static inline std::atomic<int> releasedOffTheMainThread { 0 };
+    static inline std::atomic<int> positionReads { 0 };
+
+private:
+    // Read by the ticking thread after the main thread may have let go of
+    // the player: a use after free shows up here under the sanitizers.
+    const float m_position;
+    float m_speed { 0 };
+    const std::thread::id m_mainThread;
+};
+
+TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
+{
+    constexpr int rounds = 20000;
+    auto handler = TTSpeedHandler::createWithoutMotionThread();
+    std::atomic<bool> finished { false };
+    std::atomic<int> tickCount { 0 };
+    std::thread ticker([&] {
+        while (!finished.load()) {
+            handler->tick();
+            tickCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    // Keeps the two threads overlapping: every few rounds the attaching side
+    // lets at least one more tick happen before it goes on.
+    int ticksSeen = 0;
+    auto letATickHappen = [&] {
+        while (tickCount.load(std::memory_order_relaxed) == ticksSeen)
+            std::this_thread::yield();
+        ticksSeen = tickCount.load(std::memory_order_relaxed);
+    };
+
+    const std::thread::id mainThread = std::this_thread::get_id();
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 8 == 0)
+            letATickHappen();
+        auto player = std::make_shared<CountedPlayer>(static_cast<float>(round) / rounds, mainThread);
+        handler->setPlayerDelegate(player);
+        handler->setTurntableSpins(round % 3 != 0);
+        handler->setVinylSpeedOverride(round % 5 == 0);
+        handler->setVinylSpeed(round % 2 ? 0.5f : -0.5f);
+        handler->unsetPlayerDelegate();
+        player.reset();
+        if (round % 16 == 0)
+            platform::runPendingMainThreadRequests();
+    }
+    finished.store(true);
+    ticker.join();
+    platform::runPendingMainThreadRequests();
+
+    EXPECT_GT(tickCount.load(), 0);
+    EXPECT_GT(CountedPlayer::positionReads.load(), 0);
+    EXPECT_EQ(CountedPlayer::alive.load(), 0);
+    EXPECT_EQ(CountedPlayer::releasedOffTheMainThread.load(), 0);
+    EXPECT_FALSE(handler->hasPlayerDelegate());
+}
+
+// Polls the main-thread queue until `done` holds, for at most ten seconds.
+template<typename Condition>
+bool waitUntil(Condition done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        platform::runPendingMainThreadRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(SpeedHandlerThreads, TheMotionThreadTicksOnItsOwn)
+{
+    auto handler = TTSpeedHandler::create();
+    auto player = std::make_shared<RecordingPlayer>(0.5f);
+    handler->setPlayerDelegate(player);
+    EXPECT_TRUE(waitUntil([&] { return handler->filePosition() == 0.5f; }));
+
+    handler->setTurntableSpins(true);
+    EXPECT_TRUE(waitUntil([&] { return handler->turntableSpinSpeed() == 0.75f; }));
+    handler->unsetPlayerDelegate();
+    platform::runPendingMainThreadRequests();
+}
+
+}
