@@ -1,0 +1,277 @@
+#include "library/TTFilePicker.h"
+
+#include "platform/Directories.h"
+#include "platform/View.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Views animate on the Qt event loop, so the tests keep one application.
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "TTFilePickerTest";
+    static char* argv[] = { name, nullptr };
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+struct RecordingDelegate : TTFilePickerDelegate {
+    void choseMP3File(const std::optional<std::string>& path) override { choices.push_back(path); }
+    std::vector<std::optional<std::string>> choices;
+};
+
+class RecordLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        root = fs::temp_directory_path() / ("solmira-library-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        music = root / "music";
+        resources = root / "resources";
+        fs::remove_all(root);
+        fs::create_directories(music);
+        fs::create_directories(resources);
+        platform::overrideDirectories(music.string(), resources.string());
+    }
+
+    void TearDown() override
+    {
+        platform::overrideDirectories("", SOLMIRA_TEST_RESOURCE_DIR);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+
+    // The row that shows `name`; -1 when none does.
+    static int rowOf(TTFilePicker& picker, const std::string& name, int occurrence = 0)
+    {
+        platform::TableView& table = *picker.view();
+        for (int row = 0; row < picker.tableViewNumberOfRowsInSection(table, 0); ++row) {
+            if (picker.tableViewCellForRowAtIndexPath(table, { 0, row })->text() == name && occurrence-- == 0)
+                return row;
+        }
+        return -1;
+    }
+
+    static void tap(TTFilePicker& picker, int row) { picker.tableViewDidSelectRowAtIndexPath(*picker.view(), { 0, row }); }
+
+    fs::path root;
+    fs::path music;
+    fs::path resources;
+    platform::Rect panel { 0, 50, 320, 430 };
+};
+
+TEST_F(RecordLibrary, ListsNamesByTheirLowerCasedLastExtension)
+{
+    struct Case {
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        { "Song.WAV", true }, { "a.AIFF", true }, { "loop.ogg", true }, { "b.aif", true },
+        { "take.Ogg", true }, { "song.mp3", false }, { "song.wav.txt", false },
+        { "no extension", false }, { "wav", false }, { "song.wave", false },
+    };
+    for (const Case& c : cases)
+        touch(music / c.name);
+
+    std::vector<std::string> names = TTFilePicker::readFileList();
+
+    for (const Case& c : cases) {
+        bool found = std::find(names.begin(), names.end(), c.name) != names.end();
+        EXPECT_EQ(found, c.listed) << c.name;
+    }
+    EXPECT_EQ(names.size(), 5u);
+}
+
+TEST_F(RecordLibrary, ListsTheMusicDirectoryFirstAndKeepsDuplicates)
+{
+    touch(music / "both.wav");
+    touch(resources / "both.wav");
+    touch(resources / "demo.ogg");
+
+    std::vector<std::string> names = TTFilePicker::readFileList();
+
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "both.wav");
+    std::vector<std::string> fromResources(names.begin() + 1, names.end());
+    std::sort(fromResources.begin(), fromResources.end());
+    EXPECT_EQ(fromResources, (std::vector<std::string> { "both.wav", "demo.ogg" }));
+}
+
+TEST_F(RecordLibrary, ListsASubdirectoryNamedLikeARecordAndChoosesIt)
+{
+    fs::create_directory(music / "loops.wav");
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+
+    tap(picker, rowOf(picker, "loops.wav"));
+
+    ASSERT_EQ(owner.choices.size(), 1u);
+    EXPECT_EQ(owner.choices[0], (music / "loops.wav").string());
+}
+
+TEST_F(RecordLibrary, AbsentOrUnlistableDirectoriesContributeNothing)
+{
+    touch(resources / "demo.wav");
+    platform::overrideDirectories("", resources.string());
+    EXPECT_EQ(TTFilePicker::readFileList(), std::vector<std::string> { "demo.wav" });
+    EXPECT_FALSE(TTFilePicker::fileList().has_value());
+
+    platform::overrideDirectories(music.string(), (root / "missing").string());
+    EXPECT_TRUE(TTFilePicker::readFileList().empty());
+    ASSERT_TRUE(TTFilePicker::fileList().has_value());
+    EXPECT_TRUE(TTFilePicker::fileList()->empty());
+}
+
+TEST_F(RecordLibrary, FileListIsTheListOfBothDirectories)
+{
+    touch(music / "mine.aiff");
+    touch(resources / "demo.wav");
+    EXPECT_EQ(TTFilePicker::fileList(), TTFilePicker::readFileList());
+    EXPECT_EQ(TTFilePicker::musicDirectory(), music.string());
+}
+
+TEST_F(RecordLibrary, SlidesInFromBelowTheFrameWithOneRowPerRecord)
+{
+    touch(music / "mine.aiff");
+    touch(resources / "demo.wav");
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+
+    EXPECT_EQ(picker.view()->frame(), panel);
+    EXPECT_EQ(picker.view()->presentationFrame(), platform::Rect(0, 480, 320, 430));
+    EXPECT_EQ(picker.tableViewNumberOfRowsInSection(*picker.view(), 0), 2);
+    EXPECT_EQ(picker.view()->numberOfRows(), 2);
+    EXPECT_GE(rowOf(picker, "mine.aiff"), 0);
+    EXPECT_GE(rowOf(picker, "demo.wav"), 0);
+}
+
+TEST_F(RecordLibrary, ReadsTheNamesOnceWhenTheListIsMade)
+{
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+    touch(music / "late.wav");
+    EXPECT_EQ(picker.tableViewNumberOfRowsInSection(*picker.view(), 0), 0);
+}
+
+TEST_F(RecordLibrary, ChoosingEitherDuplicateYieldsTheMusicDirectorysPath)
+{
+    touch(music / "both.wav");
+    touch(resources / "both.wav");
+    for (int occurrence : { 0, 1 }) {
+        RecordingDelegate owner;
+        TTFilePicker picker(panel, &owner);
+        tap(picker, rowOf(picker, "both.wav", occurrence));
+        ASSERT_EQ(owner.choices.size(), 1u);
+        EXPECT_EQ(owner.choices[0], (music / "both.wav").string());
+        EXPECT_EQ(picker.view()->frame(), platform::Rect(0, -430, 320, 430)) << "slides out above";
+    }
+}
+
+TEST_F(RecordLibrary, FallsBackToTheResourceDirectoryWhenTheMusicCopyIsGone)
+{
+    touch(music / "both.wav");
+    touch(resources / "both.wav");
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+    fs::remove(music / "both.wav");
+
+    tap(picker, rowOf(picker, "both.wav"));
+
+    ASSERT_EQ(owner.choices.size(), 1u);
+    EXPECT_EQ(owner.choices[0], (resources / "both.wav").string());
+}
+
+TEST_F(RecordLibrary, FallsBackToTheResourceDirectoryWhenTheMusicCopyIsUnreadable)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    touch(music / "both.wav");
+    touch(resources / "both.wav");
+    fs::permissions(music / "both.wav", fs::perms::none);
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+
+    tap(picker, rowOf(picker, "both.wav"));
+
+    ASSERT_EQ(owner.choices.size(), 1u);
+    EXPECT_EQ(owner.choices[0], (resources / "both.wav").string());
+}
+
+TEST_F(RecordLibrary, ARecordReadableNowhereIsReportedAndTheListStays)
+{
+    touch(music / "gone.wav");
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+    platform::View owners(platform::Rect(0, 0, 320, 480));
+    owners.addSubview(picker.view());
+    fs::remove(music / "gone.wav");
+
+    ::testing::internal::CaptureStdout();
+    tap(picker, rowOf(picker, "gone.wav"));
+    std::string printed = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(printed, "TTFilePicker: couldn't access '" + (resources / "gone.wav").string() + "'!\n");
+    EXPECT_TRUE(owner.choices.empty());
+    EXPECT_EQ(picker.view()->frame(), panel);
+    EXPECT_EQ(picker.view()->superview(), &owners);
+}
+
+TEST_F(RecordLibrary, WithoutAMusicDirectoryOnlyTheResourceDirectoryIsTried)
+{
+    touch(resources / "demo.wav");
+    platform::overrideDirectories("", resources.string());
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+
+    tap(picker, rowOf(picker, "demo.wav"));
+
+    ASSERT_EQ(owner.choices.size(), 1u);
+    EXPECT_EQ(owner.choices[0], (resources / "demo.wav").string());
+}
+
+TEST_F(RecordLibrary, AnEmptyLibraryIsLeftByCancel)
+{
+    RecordingDelegate owner;
+    TTFilePicker picker(panel, &owner);
+    EXPECT_EQ(picker.tableViewNumberOfRowsInSection(*picker.view(), 0), 0);
+
+    picker.cancel();
+
+    ASSERT_EQ(owner.choices.size(), 1u);
+    EXPECT_FALSE(owner.choices[0].has_value());
+    EXPECT_EQ(picker.view()->frame(), platform::Rect(0, -430, 320, 430));
+}
+
+TEST_F(RecordLibrary, ReleasingTheListTakesItOffTheScreen)
+{
+    platform::View owners(platform::Rect(0, 0, 320, 480));
+    RecordingDelegate owner;
+    auto picker = std::make_unique<TTFilePicker>(panel, &owner);
+    std::shared_ptr<platform::TableView> table = picker->view();
+    owners.addSubview(table);
+
+    picker.reset();
+
+    EXPECT_EQ(table->superview(), nullptr);
+    EXPECT_TRUE(owners.subviews().empty());
+}
+
+}
