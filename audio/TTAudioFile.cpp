@@ -181,11 +181,14 @@ uint32_t TTAudioFile::readOgg(uint32_t bytes, int64_t fromByte, void* intoBuffer
             break;
         delivered += uint32_t(decoded);
     }
-    // After a decoding error, or a chained stream's link of another layout,
-    // the decoder's position is no longer known: the next read seeks.
-    if (decoded < 0 || delivered % m_format.mBytesPerPacket != 0)
+    // A chained stream may hold a link of another layout (mono, say), whose
+    // samples do not fill whole stereo frames: the caller only ever gets
+    // whole frames. After that, or a decoding error, the decoder's position
+    // is no longer known and the next read seeks.
+    uint32_t partial = delivered % m_format.mBytesPerPacket;
+    if (decoded < 0 || partial != 0)
         m_oggNextFrame = -1;
     else
         m_oggNextFrame += delivered / m_format.mBytesPerPacket;
-    return delivered;
+    return delivered - partial;
 }

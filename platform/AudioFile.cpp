@@ -110,6 +110,28 @@ uint32_t readFormType(int descriptor)
     return fourCharCode(formType);
 }
 
+// Whether the file is an Ogg stream, perhaps behind ID3v2 tags (which
+// libsndfile skips too). Such files are never handed to libsndfile: they are
+// the Ogg decoder's, and libsndfile leaks memory on a damaged Vorbis stream.
+bool isOggStream(int descriptor)
+{
+    off_t offset = 0;
+    for (int tag = 0; tag < 8; ++tag) {
+        std::array<unsigned char, 10> header {};
+        if (pread(descriptor, header.data(), header.size(), offset) < 4)
+            return false;
+        if (std::memcmp(header.data(), "OggS", 4) == 0)
+            return true;
+        if (std::memcmp(header.data(), "ID3", 3) != 0)
+            return false;
+        // The tag's size is stored in 7 bits per byte; a footer adds 10 bytes.
+        off_t size = (off_t(header[6] & 0x7f) << 21) | (off_t(header[7] & 0x7f) << 14)
+            | (off_t(header[8] & 0x7f) << 7) | off_t(header[9] & 0x7f);
+        offset += 10 + size + ((header[5] & 0x10) ? 10 : 0);
+    }
+    return false;
+}
+
 std::optional<AudioStreamBasicDescription> describe(SNDFILE* file, const SF_INFO& info)
 {
     int subtype = info.format & SF_FORMAT_SUBMASK;
@@ -182,6 +204,10 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path)
         close(descriptor);
         return nullptr;
     }
+    if (isOggStream(descriptor)) {
+        close(descriptor);
+        return nullptr;
+    }
     uint32_t formType = readFormType(descriptor);
 
     SF_INFO info {};
@@ -194,6 +220,7 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path)
         close(descriptor);
         return nullptr;
     }
+    // Should libsndfile find an Ogg stream where the check above did not.
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
         sf_close(file);
         close(descriptor);
