@@ -1,0 +1,65 @@
+#include "controls/TTDeviationSlider.h"
+
+#include "controls/TTSliderNotifier.h"
+
+namespace {
+
+constexpr float knobSide = 30;
+constexpr float knobTop = 17;
+// The notifier sees the deviation as a fraction of the nominal speed.
+constexpr double valuePerDeviation = 0.02;
+// A point of finger travel is a tenth of a deviation step.
+constexpr double deviationPerPoint = 0.1;
+
+}
+
+TTDeviationSlider::TTDeviationSlider(platform::Rect frame)
+    : ImageView(frame)
+{
+}
+
+void TTDeviationSlider::initWithNotifier(TTSliderNotifier* notifier)
+{
+    m_deviation = 0;
+    m_knobView = std::make_shared<platform::ImageView>();
+    m_knobView->setImage(platform::Image::named("tovane_knob", "png"));
+    // Image views ignore touches unless told; the slider is a control.
+    setUserInteractionEnabled(true);
+    m_notifier = notifier;
+    addSubview(m_knobView);
+    positionKnob();
+}
+
+void TTDeviationSlider::positionKnob()
+{
+    m_middle = bounds().width() * 0.5f;
+    // The knob's left edge runs from middle - 110 to middle + 90 on a
+    // 240-point slider, so its centre stays 5 points right of the finger.
+    auto left = static_cast<float>((m_middle - 10) + m_deviation * static_cast<double>(m_middle - 20) * deviationPerPoint);
+    if (m_knobView)
+        m_knobView->setFrame({ left, knobTop, knobSide, knobSide });
+    if (m_notifier)
+        m_notifier->setSliderValue(value());
+}
+
+void TTDeviationSlider::setValue(float deviation)
+{
+    if (deviation < minimumDeviation || deviation > maximumDeviation)
+        return;
+    m_deviation = deviation;
+    positionKnob();
+}
+
+float TTDeviationSlider::value() const
+{
+    return static_cast<float>(m_deviation * valuePerDeviation);
+}
+
+void TTDeviationSlider::touchesMoved(const platform::TouchSet& touches)
+{
+    platform::Touch* touch = touches.anyObject();
+    if (!touch)
+        return;
+    float x = touch->locationInView(this).x;
+    setValue(static_cast<float>((x - m_middle) * deviationPerPoint));
+}

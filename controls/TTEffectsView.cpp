@@ -1,0 +1,92 @@
+#include "controls/TTEffectsView.h"
+
+#include "audio/TTAudioPlayer.h"
+#include "controls/TTEffectsButton.h"
+#include "controls/TTKnob.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
+#include <numbers>
+
+namespace {
+
+constexpr float knobSide = 64;
+// The knobs stand in a column this far from the panel's right edge.
+constexpr float knobColumnInset = 120;
+constexpr float cutoffKnobTop = 60;
+constexpr float resonanceKnobTop = 134;
+constexpr platform::Rect effectsButtonFrame { 272, 148, 32, 32 };
+constexpr platform::Rect captionFrame { 90, 140, 200, 20 };
+// A quarter turn makes the caption read upright on the landscape screen.
+constexpr auto quarterTurn = static_cast<float>(std::numbers::pi / 2);
+
+}
+
+TTEffectsView::TTEffectsView(platform::Rect frame)
+    : m_view(std::make_shared<platform::View>(platform::Rect(frame.x(), frame.y() + frame.height(), frame.width(), frame.height())))
+{
+    addBackground();
+    addKnobs(frame.width());
+    addEffectsButton();
+    m_view->addSubview(m_effectsOn);
+    m_view->addSubview(m_cutoffKnob);
+    m_view->addSubview(m_resonanceKnob);
+    addCaption();
+    m_view->animateFrame(frame, slideDuration);
+}
+
+TTEffectsView::~TTEffectsView()
+{
+    m_effectsOn->removeFromSuperview();
+    m_cutoffKnob->removeFromSuperview();
+    m_resonanceKnob->removeFromSuperview();
+}
+
+void TTEffectsView::addBackground()
+{
+    m_view->addSubview(std::make_shared<platform::ImageView>(platform::Image::named("effectsview", "png")));
+}
+
+void TTEffectsView::addKnobs(float width)
+{
+    m_cutoffKnob = std::make_shared<TTKnob>(platform::Rect(width - knobColumnInset, cutoffKnobTop, knobSide, knobSide));
+    m_resonanceKnob = std::make_shared<TTKnob>(platform::Rect(width - knobColumnInset, resonanceKnobTop, knobSide, knobSide));
+    m_cutoffKnob->setupWithDelegate(this, cutoffTag);
+    m_resonanceKnob->setupWithDelegate(this, resonanceTag);
+}
+
+void TTEffectsView::addEffectsButton()
+{
+    m_effectsOn = std::make_shared<TTEffectsButton>(effectsButtonFrame);
+    m_effectsOn->initImagesAndDelegate(m_asEffectsDelegate);
+}
+
+void TTEffectsView::addCaption()
+{
+    m_captionLabel = std::make_shared<platform::Label>(captionFrame);
+    m_captionLabel->setBackgroundColor(platform::Color::clear());
+    m_captionLabel->setTextAlignment(platform::TextAlignment::Left);
+    m_captionLabel->setTransform(platform::AffineTransform::rotation(quarterTurn));
+    m_captionLabel->setText(caption);
+    m_view->addSubview(m_captionLabel);
+}
+
+void TTEffectsView::setPlayer(const std::shared_ptr<TTAudioPlayer>& player)
+{
+    m_audioPlayer = player;
+    m_cutoffKnob->setKnobValue(player ? player->cutoff() : 0);
+    m_resonanceKnob->setKnobValue(player ? player->resonance() : 0);
+    m_effectsOn->setDelegate(player);
+    m_effectsOn->setEffects(player && player->areEffectsOn());
+}
+
+void TTEffectsView::setKnobValue(TTKnob& knob)
+{
+    std::shared_ptr<TTAudioPlayer> player = m_audioPlayer.lock();
+    if (!player)
+        return;
+    if (knob.tag() == cutoffTag)
+        player->setCutoff(knob.knobValue());
+    else if (knob.tag() == resonanceTag)
+        player->setResonance(knob.knobValue());
+}
