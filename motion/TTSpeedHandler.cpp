@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -115,17 +116,29 @@ void TTSpeedHandler::setVinylSpeedOverride(bool on)
 
 void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelegate> player)
 {
-    m_playerDelegate.store(std::move(player));
+    std::shared_ptr<TTSpeedHandlerAudioDelegate> previous;
+    {
+        std::lock_guard lock(m_playerMutex);
+        previous = std::exchange(m_playerDelegate, std::move(player));
+    }
+    // A player let go here is torn down outside the lock.
 }
 
 void TTSpeedHandler::unsetPlayerDelegate()
 {
-    m_playerDelegate.store(nullptr);
+    setPlayerDelegate(nullptr);
+}
+
+std::shared_ptr<TTSpeedHandlerAudioDelegate> TTSpeedHandler::playerDelegate() const
+{
+    std::lock_guard lock(m_playerMutex);
+    return m_playerDelegate;
 }
 
 bool TTSpeedHandler::hasPlayerDelegate() const
 {
-    return m_playerDelegate.load() != nullptr;
+    std::lock_guard lock(m_playerMutex);
+    return m_playerDelegate != nullptr;
 }
 
 void TTSpeedHandler::setTurntableDelegate(platform::View* view)
@@ -145,7 +158,7 @@ void TTSpeedHandler::setPickupDelegate(platform::View* view)
 
 void TTSpeedHandler::sendSpeed(float speed) const
 {
-    if (std::shared_ptr<TTSpeedHandlerAudioDelegate> player = m_playerDelegate.load())
+    if (std::shared_ptr<TTSpeedHandlerAudioDelegate> player = playerDelegate())
         player->setSpeed(speed);
 }
 
@@ -155,7 +168,7 @@ void TTSpeedHandler::tick()
     stepPlatter(override);
     if (override)
         stepRecord();
-    std::shared_ptr<TTSpeedHandlerAudioDelegate> player = m_playerDelegate.load();
+    std::shared_ptr<TTSpeedHandlerAudioDelegate> player = playerDelegate();
     readPlayPosition(player);
     // The display step carries the tick's reference to the player, so that
     // a player detached while this tick used it is let go on the main

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 class View;
@@ -105,6 +106,7 @@ public:
 private:
     TTSpeedHandler() = default;
 
+    std::shared_ptr<TTSpeedHandlerAudioDelegate> playerDelegate() const;
     void sendSpeed(float speed) const;
     void stepPlatter(bool vinylOverride);
     void stepRecord();
@@ -126,13 +128,14 @@ private:
     platform::View* m_vinylDelegate { nullptr };
     platform::View* m_pickupDelegate { nullptr };
     // The main thread attaches, detaches and releases the player while the
-    // motion thread may be about to ask it for the play position. An atomic
-    // shared_ptr lets the tick take its own reference in one step, so a
-    // player detached and released meanwhile stays alive until the tick is
-    // done with it, and the main thread never waits for a tick: GCC's
-    // implementation is not lock-free, but its internal lock is held only
-    // while one pointer is copied, never around positionInFile. A separate
-    // mutex would do the same with one more object to keep paired with this
-    // field.
-    std::atomic<std::shared_ptr<TTSpeedHandlerAudioDelegate>> m_playerDelegate;
+    // motion thread may be about to ask it for the play position. Each side
+    // copies the reference under this mutex and calls the player only after
+    // letting go of it, so a player detached and released meanwhile stays
+    // alive until the tick is done with it, and the main thread waits at most
+    // for one pointer copy, never for a tick. GCC 12's
+    // std::atomic<std::shared_ptr> would do the same behind a spin bit, but
+    // its load gives the bit back with relaxed order, which is a data race
+    // with the next store (ThreadSanitizer reports it).
+    mutable std::mutex m_playerMutex;
+    std::shared_ptr<TTSpeedHandlerAudioDelegate> m_playerDelegate;
 };
