@@ -1,0 +1,25 @@
+# The platform layer's core: views, the window and its input, pictures,
+# timers, the main thread and the directories.
+solmira_add_test(PlatformViewTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ViewTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ImageTests.cpp
+    LIBRARIES solmira_platform Qt6::Test)
+
+solmira_add_test(PlatformWindowTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/WindowTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/TimerTests.cpp
+    LIBRARIES solmira_platform Qt6::Test)
+
+solmira_add_test(PlatformMainThreadTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/MainThreadTests.cpp
+    LIBRARIES solmira_platform Qt6::Test
+    THREADED)
+
+# Its own process: the defaults can only be read before the override.
+solmira_add_test(PlatformDirectoriesTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/DirectoriesTests.cpp
+    LIBRARIES solmira_platform Qt6::Test)
