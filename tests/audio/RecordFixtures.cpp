@@ -98,7 +98,8 @@ void encodeBlocks(vorbis_dsp_state& dsp, vorbis_block& block, ogg_stream_state& 
 
 }
 
-std::vector<unsigned char> encodeOggVorbis(int sampleRate, int channels, const std::vector<int16_t>& samples)
+std::vector<unsigned char> encodeOggVorbis(int sampleRate, int channels, const std::vector<int16_t>& samples,
+    int serialNumber)
 {
     std::vector<unsigned char> out;
     vorbis_info info;
@@ -114,7 +115,7 @@ std::vector<unsigned char> encodeOggVorbis(int sampleRate, int channels, const s
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x5017);
+    ogg_stream_init(&stream, serialNumber);
 
     ogg_packet identification, comments, codebooks;
     vorbis_analysis_headerout(&dsp, &comment, &identification, &comments, &codebooks);

@@ -30,7 +30,10 @@ bool writeSoundFile(const std::filesystem::path& path, int format, int sampleRat
     const std::vector<int16_t>& samples);
 
 // An Ogg Vorbis stream of `samples` made with libvorbisenc (quality 0.4).
-std::vector<unsigned char> encodeOggVorbis(int sampleRate, int channels, const std::vector<int16_t>& samples);
+// Streams of different serial numbers, put one after the other, make a
+// chained stream.
+std::vector<unsigned char> encodeOggVorbis(int sampleRate, int channels, const std::vector<int16_t>& samples,
+    int serialNumber = 0x5017);
 bool writeOggVorbis(const std::filesystem::path& path, int sampleRate, int channels,
     const std::vector<int16_t>& samples);
 

@@ -201,6 +201,11 @@ struct PcmRecord {
     int format;
 };
 
+std::ostream& operator<<(std::ostream& out, const PcmRecord& record)
+{
+    return out << record.name;
+}
+
 class TTAudioFilePcmReads : public testing::TestWithParam<PcmRecord> {
 protected:
     void SetUp() override
@@ -312,6 +317,23 @@ TEST_F(TTAudioFileOggReads, ReadsShortNearTheEndAndNothingAtOrPastIt)
     // A failed seek must not leave the reader lost.
     EXPECT_EQ(file.readBytes(8, 0, buffer), 8u);
     EXPECT_EQ(std::memcmp(buffer, decoded.data(), 8), 0);
+}
+
+TEST(TTAudioFileChainedOgg, DeliversWholeFramesWhenALinkIsMono)
+{
+    TemporaryDirectory directory;
+    fs::path path = directory.file("chained.ogg");
+    std::vector<unsigned char> bytes = fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(1000, 2, 44100), 1);
+    std::vector<unsigned char> mono = fixtures::encodeOggVorbis(44100, 1, fixtures::sineSamples(1001, 1, 44100), 2);
+    bytes.insert(bytes.end(), mono.begin(), mono.end());
+    ASSERT_TRUE(fixtures::writeBytes(path, bytes.data(), bytes.size()));
+
+    TTAudioFile file(path.string());
+    ASSERT_TRUE(file.isLoaded()) << errorText(file);
+    std::vector<unsigned char> buffer(16000);
+    uint32_t delivered = file.readBytes(uint32_t(buffer.size()), 0, buffer.data());
+    EXPECT_GE(delivered, 4000u);
+    EXPECT_EQ(delivered % 4, 0u);
 }
 
 }
