@@ -164,9 +164,9 @@ void TTSpeedHandler::sendSpeed(float speed) const
 
 void TTSpeedHandler::tick()
 {
-    bool override = vinylOverride();
-    stepPlatter(override);
-    if (override)
+    bool recordOverridden = vinylOverride();
+    stepPlatter(recordOverridden);
+    if (recordOverridden)
         stepRecord();
     std::shared_ptr<TTSpeedHandlerAudioDelegate> player = playerDelegate();
     readPlayPosition(player);
@@ -178,7 +178,7 @@ void TTSpeedHandler::tick()
     });
 }
 
-void TTSpeedHandler::stepPlatter(bool vinylOverride)
+void TTSpeedHandler::stepPlatter(bool recordOverridden)
 {
     float spinSpeed = turntableSpinSpeed();
     bool motorOn = turntableShouldSpin();
@@ -191,7 +191,8 @@ void TTSpeedHandler::stepPlatter(bool vinylOverride)
 
     float step = motion::angleStep(motion::platterTurnSpeed(spinSpeed, turntableDeviation(), touchSpeed));
     m_turntableAngle.store(motion::wrapAngleFromAbove(turntableAngle() + step), relaxed);
-    if (!vinylOverride)
+    // The record turns with the platter unless a finger has it.
+    if (!recordOverridden)
         m_vinylAngle.store(motion::wrapAngleFromAbove(vinylAngle() + step), relaxed);
 }
 

@@ -108,7 +108,7 @@ private:
 
     std::shared_ptr<TTSpeedHandlerAudioDelegate> playerDelegate() const;
     void sendSpeed(float speed) const;
-    void stepPlatter(bool vinylOverride);
+    void stepPlatter(bool recordOverridden);
     void stepRecord();
     void readPlayPosition(const std::shared_ptr<TTSpeedHandlerAudioDelegate>& player);
 
