@@ -6,6 +6,7 @@
 #include "audio/TTAudioFile.h"
 
 #include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -4,6 +4,7 @@ if(NOT TARGET PkgConfig::VORBIS_CODEC)
 endif()
 add_executable(ReadBytesBenchmark
     ${CMAKE_CURRENT_LIST_DIR}/ReadBytesBenchmark.cpp
-    ${CMAKE_SOURCE_DIR}/tests/audio/RecordFixtures.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/audio/RecordFixtures.cpp
+    ${CMAKE_SOURCE_DIR}/tests/audio/TemporaryDirectory.cpp)
 target_link_libraries(ReadBytesBenchmark PRIVATE
     solmira_audio PkgConfig::SNDFILE PkgConfig::VORBISENC PkgConfig::VORBIS_CODEC benchmark::benchmark)

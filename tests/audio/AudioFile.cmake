@@ -3,7 +3,10 @@
 if(NOT TARGET PkgConfig::VORBIS_CODEC)
     pkg_check_modules(VORBIS_CODEC REQUIRED IMPORTED_TARGET vorbis ogg)
 endif()
-add_library(solmira_record_fixtures STATIC ${CMAKE_CURRENT_LIST_DIR}/RecordFixtures.cpp)
+add_library(solmira_record_fixtures STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/RecordFixtures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TemporaryDirectory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PipeFeeder.cpp)
 target_link_libraries(solmira_record_fixtures PUBLIC
     PkgConfig::SNDFILE PkgConfig::VORBISENC PkgConfig::VORBIS_CODEC Threads::Threads)
 

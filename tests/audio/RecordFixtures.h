@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Record files for tests, written on the spot with libsndfile and
@@ -39,45 +38,5 @@ bool writeOggVorbis(const std::filesystem::path& path, int sampleRate, int chann
 
 bool writeBytes(const std::filesystem::path& path, const void* bytes, size_t size);
 bool writeText(const std::filesystem::path& path, const std::string& text);
-
-// A fresh directory under the system's temporary folder, removed with all
-// it holds when the object goes.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    // The path of `name` inside the directory.
-    std::filesystem::path file(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// A named pipe at `path` fed with `bytes` by a thread of its own: a stream
-// that cannot seek. The thread waits up to ten seconds for a reader, writes
-// what the reader takes and ends when the reader closes; destruction joins it
-// and removes the pipe.
-class PipeFeeder {
-public:
-    PipeFeeder(const std::filesystem::path& path, std::vector<unsigned char> bytes);
-    ~PipeFeeder();
-    PipeFeeder(const PipeFeeder&) = delete;
-    PipeFeeder& operator=(const PipeFeeder&) = delete;
-
-    // Whether the pipe was made (the feeding thread runs only then).
-    bool isReady() const { return m_isReady; }
-
-private:
-    void feed();
-
-    std::filesystem::path m_path;
-    std::vector<unsigned char> m_bytes;
-    bool m_isReady { false };
-    std::thread m_thread;
-};
 
 }

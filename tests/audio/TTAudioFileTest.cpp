@@ -1,6 +1,8 @@
 #include "audio/TTAudioFile.h"
 
+#include "tests/audio/PipeFeeder.h"
 #include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

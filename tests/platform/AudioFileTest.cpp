@@ -1,6 +1,7 @@
 #include "platform/AudioFile.h"
 
 #include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
