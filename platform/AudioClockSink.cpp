@@ -1,0 +1,87 @@
+#include "platform/AudioClockSink.h"
+
+#include "platform/AudioRealTime.h"
+#include "platform/AudioRing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kChannels = 2;
+constexpr double kPeriodSeconds = 0.005;
+constexpr double kRingSeconds = 0.008;
+// Behind by more than this (a stalled machine), the clock starts afresh
+// rather than racing to catch up.
+constexpr auto kMaximumLag = std::chrono::milliseconds(100);
+
+}
+
+AudioClockSink::AudioClockSink(double sampleRate, AudioClockListener* listener)
+    : m_sampleRate(sampleRate)
+    , m_listener(listener)
+    , m_periodFrames(std::max(1u, uint32_t(sampleRate * kPeriodSeconds)))
+    , m_period(size_t(m_periodFrames) * kChannels)
+{
+}
+
+AudioClockSink::~AudioClockSink()
+{
+    stop();
+}
+
+uint32_t AudioClockSink::ringFrames() const
+{
+    return std::max(m_periodFrames, uint32_t(m_sampleRate * kRingSeconds));
+}
+
+bool AudioClockSink::start(AudioRing& ring)
+{
+    assertNotOnAudioRealTimeThread("AudioClockSink::start");
+    if (m_thread.joinable())
+        return true;
+    m_running.store(true);
+    try {
+        m_thread = std::thread([this, &ring] { run(ring); });
+    } catch (const std::system_error&) {
+        m_running.store(false);
+        return false;
+    }
+    return true;
+}
+
+void AudioClockSink::stop()
+{
+    assertNotOnAudioRealTimeThread("AudioClockSink::stop");
+    m_running.store(false);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void AudioClockSink::run(AudioRing& ring)
+{
+    // A listener records what it is told (tests), so only the silent sink
+    // is held to the real-time rules.
+    if (!m_listener)
+        markAudioRealTimeThread();
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(m_periodFrames / m_sampleRate));
+    auto deadline = std::chrono::steady_clock::now();
+    while (m_running.load()) {
+        const uint32_t ready = ring.read(m_period.data(), m_periodFrames);
+        std::memset(m_period.data() + size_t(ready) * kChannels, 0,
+            size_t(m_periodFrames - ready) * kChannels * sizeof(int16_t));
+        if (m_listener)
+            m_listener->took(m_period.data(), m_periodFrames);
+        deadline += period;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - deadline > kMaximumLag)
+            deadline = now;
+        std::this_thread::sleep_until(deadline);
+    }
+}
+
+}

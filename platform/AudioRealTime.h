@@ -1,0 +1,18 @@
+#pragma once
+
+// The audio threads that must never wait: the audio queue's render thread
+// and the sound device's callback. Each marks itself; calls that can block
+// (opening and stopping outputs, waiting, printing) check the mark in debug
+// builds, so a blocking call slipped into the real-time path fails loudly in
+// the tests instead of as a dropout on a user's machine.
+
+namespace platform {
+
+// Marks the calling thread as real-time for the rest of its life.
+void markAudioRealTimeThread();
+bool isAudioRealTimeThread();
+
+// Debug builds: aborts naming `operation` when called on a marked thread.
+void assertNotOnAudioRealTimeThread(const char* operation);
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class AudioRing;
+
+// Where an audio queue's rendered frames go: it takes them from the queue's
+// ring at its own pace. Made by the seam in AudioOutput for one queue.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+
+    // Frames per second the sink plays at.
+    virtual double sampleRate() const = 0;
+    // How many frames the ring in front of the sink holds: enough to ride out
+    // one render callback, and no more, since every frame of it is latency.
+    virtual uint32_t ringFrames() const = 0;
+    // How long the render thread sleeps when the ring is full: about the
+    // time the sink needs to take a useful share of it.
+    virtual std::chrono::microseconds waitForRoom() const { return std::chrono::milliseconds(1); }
+    // Starts taking frames from `ring`; false if the sink cannot start.
+    virtual bool start(AudioRing& ring) = 0;
+    // When it returns nothing reads the ring any more. Harmless when repeated.
+    virtual void stop() = 0;
+};
+
+// The sink chosen through AudioOutput, for a stream of `streamRate` frames
+// per second: falls back to a silent clock when no device can be opened.
+std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate);
+
+}

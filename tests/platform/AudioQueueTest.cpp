@@ -1,0 +1,289 @@
+#include "platform/AudioOutput.h"
+#include "platform/AudioQueue.h"
+#include "platform/AudioRing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+AudioStreamBasicDescription stereo16(double rate)
+{
+    AudioStreamBasicDescription format;
+    format.mSampleRate = rate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+    format.mBytesPerPacket = 4;
+    format.mFramesPerPacket = 1;
+    format.mBytesPerFrame = 4;
+    format.mChannelsPerFrame = 2;
+    format.mBitsPerChannel = 16;
+    return format;
+}
+
+// A render callback that numbers the frames it renders: left counts up,
+// right is its negation, so order, loss and repetition all show.
+struct CountingSource {
+    std::atomic<int> nextFrame { 0 };
+    std::atomic<int> callbacks { 0 };
+    std::atomic<bool> inCallback { false };
+    std::chrono::milliseconds renderTime { 0 };
+
+    static void render(void* userData, platform::AudioQueue* queue, platform::AudioQueueBuffer* buffer)
+    {
+        auto& source = *static_cast<CountingSource*>(userData);
+        source.inCallback.store(true);
+        auto* samples = static_cast<int16_t*>(buffer->mAudioData);
+        const uint32_t frames = buffer->mAudioDataBytesCapacity / 4;
+        for (uint32_t frame = 0; frame < frames; ++frame) {
+            const int value = source.nextFrame.fetch_add(1);
+            samples[2 * frame] = int16_t(value);
+            samples[2 * frame + 1] = int16_t(-value);
+        }
+        buffer->mAudioDataByteSize = buffer->mAudioDataBytesCapacity;
+        if (source.renderTime.count() > 0)
+            std::this_thread::sleep_for(source.renderTime);
+        source.callbacks.fetch_add(1);
+        source.inCallback.store(false);
+        queue->enqueueBuffer(buffer);
+    }
+};
+
+// Makes a queue on `source` with three primed buffers of `framesPerBuffer`.
+std::unique_ptr<platform::AudioQueue> primedQueue(CountingSource& source, double rate, uint32_t framesPerBuffer)
+{
+    int32_t status = -1;
+    auto queue = platform::AudioQueue::newOutput(stereo16(rate), CountingSource::render, &source, status);
+    EXPECT_EQ(status, platform::kAudioQueueNoError);
+    if (!queue)
+        return nullptr;
+    for (int i = 0; i < 3; ++i) {
+        platform::AudioQueueBuffer* buffer = nullptr;
+        EXPECT_EQ(queue->allocateBuffer(framesPerBuffer * 4, buffer), platform::kAudioQueueNoError);
+        CountingSource::render(&source, queue.get(), buffer);
+    }
+    return queue;
+}
+
+class AudioQueueTest : public testing::Test {
+protected:
+    void TearDown() override { platform::AudioOutput::useDeviceSink(); }
+};
+
+TEST_F(AudioQueueTest, PlaysEveryRenderedFrameOnceAndInOrder)
+{
+    auto capture = platform::AudioOutput::useCaptureSink();
+    CountingSource source;
+    auto queue = primedQueue(source, 8000, 960);
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::vector<int16_t> heard;
+    // Pulled in pieces that do not line up with the buffers.
+    for (uint32_t piece : { 1u, 333u, 960u, 4000u, 77u, 2000u })
+        ASSERT_TRUE(capture->pull(piece, heard));
+    queue->stop();
+    ASSERT_EQ(heard.size(), 2u * 7371);
+    for (size_t frame = 0; frame < heard.size() / 2; ++frame) {
+        ASSERT_EQ(heard[2 * frame], int16_t(frame)) << frame;
+        ASSERT_EQ(heard[2 * frame + 1], int16_t(-int(frame))) << frame;
+    }
+    EXPECT_EQ(capture->recorded(), heard);
+    EXPECT_EQ(capture->sampleRate(), 8000);
+}
+
+TEST_F(AudioQueueTest, CallsBackOnlyForBuffersThatWerePlayed)
+{
+    auto capture = platform::AudioOutput::useCaptureSink();
+    CountingSource source;
+    auto queue = primedQueue(source, 8000, 960);
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::this_thread::sleep_for(50ms);
+    // Nothing has been taken, so the first buffer is not played through.
+    EXPECT_EQ(source.callbacks.load(), 3);
+    std::vector<int16_t> heard;
+    ASSERT_TRUE(capture->pull(960, heard));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (source.callbacks.load() < 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(source.callbacks.load(), 4);
+    queue->stop();
+}
+
+TEST_F(AudioQueueTest, StopsAtOnceWhileTheCallbackRenders)
+{
+    platform::AudioOutput::useNullSink();
+    CountingSource source;
+    source.renderTime = 20ms;
+    // Short buffers, so the callback runs all the time.
+    auto queue = primedQueue(source, 8000, 80);
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_GT(source.callbacks.load(), 3);
+    queue->stop();
+    EXPECT_FALSE(source.inCallback.load());
+    const int callbacks = source.callbacks.load();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(source.callbacks.load(), callbacks);
+    EXPECT_EQ(queue->stop(), platform::kAudioQueueNoError);
+}
+
+TEST_F(AudioQueueTest, StopIsHarmlessBeforeStartAndWhenRepeated)
+{
+    platform::AudioOutput::useNullSink();
+    CountingSource source;
+    auto queue = primedQueue(source, 44100, 5292);
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->stop(), platform::kAudioQueueNoError);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    EXPECT_EQ(queue->stop(), platform::kAudioQueueNoError);
+    EXPECT_EQ(queue->stop(), platform::kAudioQueueNoError);
+}
+
+TEST_F(AudioQueueTest, SilentSinkTakesFramesAtAboutRealTimePace)
+{
+    platform::AudioOutput::useNullSink();
+    CountingSource source;
+    auto queue = primedQueue(source, 8000, 800);
+    ASSERT_TRUE(queue);
+    const int primed = source.nextFrame.load();
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::this_thread::sleep_for(1s);
+    queue->stop();
+    // About 8000 frames were played in that second, each one rendered after
+    // the primed buffers; a generous bound, since the machine may be busy.
+    const int played = source.nextFrame.load() - primed;
+    EXPECT_GT(played, 8000 / 3);
+    EXPECT_LT(played, 8000 * 3);
+}
+
+TEST_F(AudioQueueTest, ConvertsToTheRateOfASinkThatRunsAtAnother)
+{
+    auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 48000 });
+    // A 1 kHz tone at 44.1 kHz, rendered by a callback of its own.
+    struct Tone {
+        int frame { 0 };
+        static void render(void* userData, platform::AudioQueue* queue, platform::AudioQueueBuffer* buffer)
+        {
+            auto& tone = *static_cast<Tone*>(userData);
+            auto* samples = static_cast<int16_t*>(buffer->mAudioData);
+            for (uint32_t i = 0; i < buffer->mAudioDataBytesCapacity / 4; ++i, ++tone.frame) {
+                const auto value = int16_t(std::lround(10000 * std::sin(2 * std::numbers::pi * 1000 * tone.frame / 44100.0)));
+                samples[2 * i] = value;
+                samples[2 * i + 1] = value;
+            }
+            buffer->mAudioDataByteSize = buffer->mAudioDataBytesCapacity;
+            queue->enqueueBuffer(buffer);
+        }
+    } tone;
+    int32_t status = -1;
+    auto queue = platform::AudioQueue::newOutput(stereo16(44100), Tone::render, &tone, status);
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->sinkSampleRate(), 48000);
+    for (int i = 0; i < 3; ++i) {
+        platform::AudioQueueBuffer* buffer = nullptr;
+        queue->allocateBuffer(21168, buffer);
+        Tone::render(&tone, queue.get(), buffer);
+    }
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::vector<int16_t> heard;
+    // Past the converter's start-up, one second at the sink's rate.
+    ASSERT_TRUE(capture->pull(4800, heard));
+    heard.clear();
+    ASSERT_TRUE(capture->pull(48000, heard));
+    queue->stop();
+    int upwardCrossings = 0;
+    for (size_t frame = 1; frame < heard.size() / 2; ++frame)
+        upwardCrossings += heard[2 * (frame - 1)] < 0 && heard[2 * frame] >= 0;
+    // Played at 48 kHz the tone is still 1 kHz: a thousand periods a second.
+    EXPECT_NEAR(upwardCrossings, 1000, 2);
+    EXPECT_EQ(capture->sampleRate(), 48000);
+}
+
+TEST_F(AudioQueueTest, AppliesTheVolume)
+{
+    auto capture = platform::AudioOutput::useCaptureSink();
+    CountingSource source;
+    auto queue = primedQueue(source, 8000, 960);
+    ASSERT_TRUE(queue);
+    queue->setVolume(0.5f);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::vector<int16_t> heard;
+    ASSERT_TRUE(capture->pull(2000, heard));
+    queue->stop();
+    for (size_t frame = 0; frame < 2000; ++frame)
+        ASSERT_EQ(heard[2 * frame], int16_t(float(int16_t(frame)) * 0.5f)) << frame;
+}
+
+TEST_F(AudioQueueTest, RefusesWhatItCannotPlay)
+{
+    platform::AudioOutput::useNullSink();
+    CountingSource source;
+    AudioStreamBasicDescription mono = stereo16(44100);
+    mono.mChannelsPerFrame = 1;
+    mono.mBytesPerFrame = 2;
+    int32_t status = 0;
+    EXPECT_FALSE(platform::AudioQueue::newOutput(mono, CountingSource::render, &source, status));
+    EXPECT_EQ(status, platform::kAudioQueueErrUnsupportedFormat);
+
+    auto queue = primedQueue(source, 44100, 100);
+    ASSERT_TRUE(queue);
+    platform::AudioQueueBuffer stranger;
+    EXPECT_EQ(queue->enqueueBuffer(&stranger), platform::kAudioQueueErrInvalidBuffer);
+    EXPECT_EQ(queue->enqueueBuffer(nullptr), platform::kAudioQueueErrInvalidBuffer);
+}
+
+TEST_F(AudioQueueTest, CaptureTimesOutWithoutAQueue)
+{
+    auto capture = platform::AudioOutput::useCaptureSink();
+    std::vector<int16_t> heard;
+    EXPECT_FALSE(capture->pull(10, heard, 20ms));
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(AudioQueueTest, WithoutASoundCardPlaysOnSilentlyAndSaysSoOnce)
+{
+    platform::AudioOutput::useDeviceSink();
+    CountingSource source;
+    testing::internal::CaptureStderr();
+    auto first = primedQueue(source, 44100, 5292);
+    auto second = primedQueue(source, 22050, 2646);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(first && second);
+    if (messages.empty())
+        GTEST_SKIP() << "this machine has a sound device";
+    // One line of our own, none of the sound servers' own noise.
+    EXPECT_EQ(messages, "Solmira: no audio output device could be opened; playing without sound.\n");
+    // The silent clock takes the first buffer (0.12 s) and asks for more.
+    EXPECT_EQ(first->start(), platform::kAudioQueueNoError);
+    std::this_thread::sleep_for(300ms);
+    first->stop();
+    EXPECT_GT(source.callbacks.load(), 6);
+}
+
+TEST(AudioRing, CarriesFramesAcrossItsEndAndTakesNoMoreThanFits)
+{
+    platform::AudioRing ring(5);
+    const std::vector<int16_t> in { 1, -1, 2, -2, 3, -3, 4, -4 };
+    std::vector<int16_t> out(8);
+    EXPECT_EQ(ring.write(in.data(), 4), 4u);
+    EXPECT_EQ(ring.read(out.data(), 3), 3u);
+    EXPECT_EQ(ring.write(in.data(), 4), 4u); // wraps round the end
+    EXPECT_EQ(ring.write(in.data(), 4), 0u); // full
+    EXPECT_EQ(ring.framesReadable(), 5u);
+    EXPECT_EQ(ring.read(out.data(), 4), 4u);
+    EXPECT_EQ(out, (std::vector<int16_t> { 4, -4, 1, -1, 2, -2, 3, -3 }));
+    EXPECT_EQ(ring.read(out.data(), 4), 1u);
+    EXPECT_EQ(ring.read(out.data(), 4), 0u);
+}
+
+}
