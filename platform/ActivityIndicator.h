@@ -8,9 +8,11 @@ namespace platform {
 
 class Timer;
 
-// The spinning wheel that says "busy". Hidden while stopped.
+// The spinning wheel that says "busy", white for the dark screens. Hidden
+// while stopped; a timer turns it only while it is animating.
 class ActivityIndicator : public View {
 public:
+    // An empty frame takes the large indicator's own size, 37 x 37 points.
     explicit ActivityIndicator(Rect frame = {});
     ~ActivityIndicator() override;
 

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class TextLayout;
+
 struct Font {
     float pointSize { 17 };
     bool bold { false };
@@ -52,6 +54,8 @@ public:
     void drawContent(QPainter& painter) const override;
 
 private:
+    TextLayout layout() const;
+
     std::string m_text;
     Color m_textColor { Color::black() };
     Font m_font;

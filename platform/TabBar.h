@@ -36,20 +36,26 @@ private:
 class TabBarDelegate {
 public:
     virtual ~TabBarDelegate() = default;
-    // The user picked `item` (not told of selections the program makes).
+    // The user picked `item`, even the one already selected (not told of
+    // selections the program makes).
     virtual void tabBarDidSelectItem(TabBar& tabBar, TabBarItem& item) = 0;
 };
 
 // A strip of items side by side along its longer side. Each item's picture
-// and title are drawn upright on the landscape screen.
+// and title are drawn upright on the landscape screen, and the items follow
+// each other as a person reads it there: top to bottom on a bar standing
+// upright on the screen (the portrait x axis, from high x to low x), left to
+// right on a lying one.
 class TabBar : public View {
 public:
     explicit TabBar(Rect frame = {});
+    ~TabBar() override;
 
     void setItems(std::vector<std::shared_ptr<TabBarItem>> items);
     const std::vector<std::shared_ptr<TabBarItem>>& items() const { return m_items; }
     TabBarItem* selectedItem() const { return m_selected; }
-    // Selects by the program: shows `item` selected, tells nobody.
+    // Selects by the program: shows `item` selected, tells nobody. An item
+    // that is not one of the bar's selects nothing.
     void setSelectedItem(TabBarItem* item);
     void setDelegate(TabBarDelegate* delegate) { m_delegate = delegate; }
 
@@ -61,11 +67,16 @@ public:
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet&) override { }
     void touchesEnded(const TouchSet& touches) override;
-    void touchesCancelled(const TouchSet&) override { }
+    void touchesCancelled(const TouchSet& touches) override;
     void drawContent(QPainter& painter) const override;
 
 private:
     friend class TabBarItem;
+    // The item's slot in upright coordinates.
+    Rect uprightFrameOfItem(size_t index) const;
+    void drawItem(QPainter& painter, const TabBarItem& item, Rect slot) const;
+    void setPressed(TabBarItem* item);
+
     std::vector<std::shared_ptr<TabBarItem>> m_items;
     TabBarItem* m_selected { nullptr };
     TabBarItem* m_pressed { nullptr };

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,8 +42,9 @@ public:
 
 // A plain one-section list of rows that scrolls by dragging. It reads upright
 // on the landscape screen: its rows run top to bottom as a person sees them,
-// across the view's portrait x axis. A tap (touch down and up without a drag)
-// selects the row under it and tells the delegate.
+// across the view's portrait x axis (from high x to low x), their text
+// upright. A tap (touch down and up without a drag) selects the row under it
+// and tells the delegate. An empty table shows an empty list.
 class TableView : public View {
 public:
     static constexpr float rowHeight = 44;
@@ -51,7 +53,8 @@ public:
 
     void setDataSource(TableViewDataSource* dataSource);
     void setDelegate(TableViewDelegate* delegate) { m_delegate = delegate; }
-    // Asks the data source again.
+    // Asks the data source again: the row count and every row's cell, which
+    // the table keeps and draws until the next reload.
     void reloadData();
     int numberOfRows() const { return m_rowCount; }
 
@@ -59,7 +62,11 @@ public:
     int rowAt(Point point) const;
     // The centre of a row as the screen shows it now, in the view's coordinates.
     Point centerOfRow(int row) const;
+    // How far the rows are scrolled, in points: 0 shows the first row at the
+    // top, and the last row never scrolls above the bottom edge.
     float contentOffset() const { return m_offset; }
+    // The row last tapped, or -1 (cleared by reloadData).
+    int selectedRow() const { return m_selectedRow; }
 
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet& touches) override;
@@ -68,14 +75,21 @@ public:
     void drawContent(QPainter& painter) const override;
 
 private:
+    float maximumOffset() const;
+    void setOffset(float offset);
+    void setHighlightedRow(int row);
+    void drawRow(QPainter& painter, int row, float top, float width) const;
+
     TableViewDataSource* m_dataSource { nullptr };
     TableViewDelegate* m_delegate { nullptr };
     int m_rowCount { 0 };
+    std::vector<std::shared_ptr<TableViewCell>> m_cells;
     float m_offset { 0 };
     float m_touchStart { 0 };
     float m_offsetAtTouchStart { 0 };
     bool m_dragging { false };
     int m_highlightedRow { -1 };
+    int m_selectedRow { -1 };
 };
 
 }
