@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -92,6 +93,52 @@ constexpr std::array kContainers {
     Container { SF_FORMAT_MPC2K, fourCharCode("MPC2") },
     Container { SF_FORMAT_RF64, fourCharCode("RF64") },
 };
+
+// libsndfile reads through these on the descriptor the service owns, so it
+// never closes the descriptor itself: its own descriptor opening closes it on
+// a failed open whatever it is told, and the service's close would then hit
+// a descriptor another thread may have been given meanwhile.
+int descriptorOf(void* userData)
+{
+    return *static_cast<const int*>(userData);
+}
+
+sf_count_t descriptorLength(void* userData)
+{
+    struct stat status {};
+    return fstat(descriptorOf(userData), &status) == 0 ? sf_count_t(status.st_size) : -1;
+}
+
+sf_count_t descriptorSeek(sf_count_t offset, int whence, void* userData)
+{
+    return lseek(descriptorOf(userData), off_t(offset), whence);
+}
+
+sf_count_t descriptorRead(void* buffer, sf_count_t count, void* userData)
+{
+    sf_count_t done = 0;
+    while (done < count) {
+        ssize_t got = read(descriptorOf(userData), static_cast<char*>(buffer) + done, size_t(count - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+sf_count_t descriptorWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t descriptorTell(void* userData)
+{
+    return lseek(descriptorOf(userData), 0, SEEK_CUR);
+}
+
+SF_VIRTUAL_IO kDescriptorIO { descriptorLength, descriptorSeek, descriptorRead, descriptorWrite, descriptorTell };
 
 // libsndfile keeps the reason for a failed open in one process-wide
 // variable; opening under this lock keeps two threads (the player loading a
@@ -200,48 +247,40 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path)
     int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(descriptor);
+    std::unique_ptr<AudioFile> file(new AudioFile(descriptor));
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || isOggStream(descriptor)
+        || !file->openSoundFile())
         return nullptr;
-    }
-    if (isOggStream(descriptor)) {
-        close(descriptor);
-        return nullptr;
-    }
-    uint32_t formType = readFormType(descriptor);
-
-    SF_INFO info {};
-    SNDFILE* file = nullptr;
-    {
-        std::lock_guard lock(openMutex);
-        file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
-    }
-    if (!file) {
-        close(descriptor);
-        return nullptr;
-    }
-    // Should libsndfile find an Ogg stream where the check above did not.
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
-        sf_close(file);
-        close(descriptor);
-        return nullptr;
-    }
-    return std::unique_ptr<AudioFile>(new AudioFile(descriptor, file, info, formType));
+    return file;
 }
 
-AudioFile::AudioFile(int descriptor, SNDFILE* file, const SF_INFO& info, uint32_t formType)
+AudioFile::AudioFile(int descriptor)
     : m_descriptor(descriptor)
-    , m_file(file)
-    , m_frames(info.frames)
-    , m_dataFormat(describe(file, info))
-    , m_fileFormat(fileTypeCode(info, formType))
 {
 }
 
 AudioFile::~AudioFile()
 {
-    sf_close(m_file);
+    if (m_file)
+        sf_close(m_file);
     close(m_descriptor);
+}
+
+bool AudioFile::openSoundFile()
+{
+    uint32_t formType = readFormType(m_descriptor);
+    SF_INFO info {};
+    {
+        std::lock_guard lock(openMutex);
+        m_file = sf_open_virtual(&kDescriptorIO, SFM_READ, &info, &m_descriptor);
+    }
+    // Should libsndfile find an Ogg stream where isOggStream did not.
+    if (!m_file || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
+        return false;
+    m_frames = info.frames;
+    m_dataFormat = describe(m_file, info);
+    m_fileFormat = fileTypeCode(info, formType);
+    return true;
 }
 
 std::optional<uint64_t> AudioFile::audioDataByteCount() const

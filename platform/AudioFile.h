@@ -56,9 +56,12 @@ public:
     std::optional<uint32_t> readBytes(int64_t startingByte, uint32_t numberOfBytes, void* buffer);
 
 private:
-    AudioFile(int descriptor, SNDFILE* file, const SF_INFO& info, uint32_t formType);
+    explicit AudioFile(int descriptor);
+    // Lets libsndfile read the open descriptor; false if it cannot (or the
+    // file is an Ogg stream after all).
+    bool openSoundFile();
 
-    int m_descriptor { -1 };
+    int m_descriptor { -1 }; // owned; libsndfile reads through its address
     SNDFILE* m_file { nullptr };
     int64_t m_frames { 0 };
     std::optional<AudioStreamBasicDescription> m_dataFormat;
