@@ -27,8 +27,7 @@ int applicationMain(int argc, char** argv,
         // The delegate owns the window, whose widget must go before the
         // application does.
     }
-    // Requests still queued may hold the last references to views.
-    runPendingMainThreadRequests();
+    // Requests still queued are not run: what they would act on is gone.
     detachMainThreadQueueFromEventLoop();
     return result;
 }

@@ -23,3 +23,8 @@ solmira_add_test(PlatformDirectoriesTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/DirectoriesTests.cpp
     LIBRARIES solmira_platform Qt6::Test)
+
+# Its own process and its own QApplication, made by the application loop.
+solmira_add_test(PlatformApplicationTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApplicationTests.cpp
+    LIBRARIES solmira_platform Qt6::Test)

@@ -77,6 +77,9 @@ protected:
     void release(Point windowPoint) { QTest::mouseRelease(widget(), Qt::LeftButton, {}, widgetPixel(windowPoint)); }
 
     Window window;
+    // Made per test and deleted with it (Qt leaves that to its caller).
+    std::unique_ptr<QPointingDevice> touchScreenDevice { QTest::createTouchDevice() };
+    QPointingDevice* touchScreen = touchScreenDevice.get();
 };
 
 }
@@ -236,7 +239,6 @@ TEST_F(LandscapeWindow, TouchScreenFingerIsDeliveredOnceAndOnlyTheFirstFingerIsF
 {
     auto target = std::make_shared<RecordingView>(Rect(0, 0, 320, 480));
     window.addSubview(target);
-    QPointingDevice* touchScreen = QTest::createTouchDevice();
 
     QTest::touchEvent(widget(), touchScreen).press(0, widgetPixel({ 100, 100 }));
     QTest::touchEvent(widget(), touchScreen).stationary(0).press(1, widgetPixel({ 200, 200 }));
@@ -274,7 +276,6 @@ TEST_F(LandscapeWindow, LosingTheWindowCancelsTheTouch)
     ASSERT_EQ(2u, target->delivered.size());
     EXPECT_EQ(Touch::Phase::Cancelled, target->delivered[1].phase);
 
-    QPointingDevice* touchScreen = QTest::createTouchDevice();
     QTest::touchEvent(widget(), touchScreen).press(0, widgetPixel({ 100, 100 }));
     QTouchEvent cancel(QEvent::TouchCancel, touchScreen);
     QApplication::sendEvent(widget(), &cancel);
