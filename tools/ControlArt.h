@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+namespace tools {
+
+// The deck's own controls: start/stop, 33/45, the pitch fader and its knob,
+// and the repeat toggle. Each function writes one picture into `directory`.
+class ControlArt {
+public:
+    explicit ControlArt(QString directory) : m_directory(std::move(directory)) { }
+
+    bool drawAll();
+
+    bool drawStartButton(bool lit);
+    bool drawSpeedButtons();
+    bool drawSliderTrack();
+    bool drawFaderKnob();
+    bool drawRepeatButton(bool lit);
+
+private:
+    QString m_directory;
+};
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+namespace tools {
+
+// Small pictures: the tab bar's icons (white on transparent, drawn top up:
+// the tab bar turns them itself), the upload page's icon and delete mark,
+// and the window's icon.
+class IconArt {
+public:
+    explicit IconArt(QString directory) : m_directory(std::move(directory)) { }
+
+    bool drawAll();
+
+    bool drawDeckTab();
+    bool drawRecordsTab();
+    bool drawEffectsTab();
+    bool drawScratchTab();
+    bool drawWifiTab();
+    bool drawPageIcon();
+    bool drawDeleteMark();
+    bool drawApplicationIcon();
+
+private:
+    QString m_directory;
+};
+
+}

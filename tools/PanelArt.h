@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+namespace tools {
+
+// The two panels that cover the deck: the filter panel with its knobs and
+// switch, and the scratch pad. Each function writes one picture.
+class PanelArt {
+public:
+    explicit PanelArt(QString directory) : m_directory(std::move(directory)) { }
+
+    bool drawAll();
+
+    bool drawEffectsPanel();
+    bool drawKnobBackground();
+    bool drawKnobMeter();
+    bool drawEffectsButton(bool lit);
+    bool drawScratchPad();
+
+private:
+    QString m_directory;
+};
+
+}
