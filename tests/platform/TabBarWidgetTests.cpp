@@ -2,6 +2,10 @@
 
 #include "platform/TabBar.h"
 
+#include "platform/Image.h"
+
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +60,30 @@ TEST_F(TabBarTest, ItemsStackFromTheTopOfTheLandscapeScreen)
         EXPECT_EQ(frame, Rect(320 - 64.f * static_cast<float>(fromTop + 1), 0, 64, 50));
     }
     EXPECT_EQ(bar->itemAt({ 10, 60 }), nullptr);
+}
+
+TEST_F(TabBarTest, TitlesReadUprightEachInItsItem)
+{
+    auto snapshot = screen.window().snapshot(1);
+    const QImage& pixels = snapshot->pixels();
+    for (int fromTop = 0; fromTop < 5; ++fromTop) {
+        SCOPED_TRACE(fromTop);
+        int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+        for (int y = 64 * fromTop; y < 64 * (fromTop + 1); ++y) {
+            for (int x = 0; x < 50; ++x) {
+                if (qGray(pixels.pixel(x, y)) > 90) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+            }
+        }
+        ASSERT_GE(maxX, 0) << "no title drawn";
+        EXPECT_GT(maxX - minX, 2 * (maxY - minY));
+        EXPECT_NEAR((minX + maxX) / 2.0, 25, 3);
+        EXPECT_NEAR((minY + maxY) / 2.0, 64 * fromTop + 32, 4);
+    }
 }
 
 TEST_F(TabBarTest, UserPickSelectsAndTellsTheDelegate)

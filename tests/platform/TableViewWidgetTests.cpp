@@ -3,6 +3,8 @@
 #include "platform/Image.h"
 #include "platform/TableView.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,6 +147,33 @@ TEST_F(TableViewTest, EmptyTableShowsAnEmptyListAndReportsNothing)
     EXPECT_EQ(table->contentOffset(), 0);
     EXPECT_EQ(table->rowAt(table->centerOfRow(0)), -1);
     EXPECT_NE(screen.window().snapshot(1), nullptr);
+}
+
+TEST_F(TableViewTest, RowTextReadsUprightInItsRow)
+{
+    rows.cells.resize(1);
+    table->reloadData();
+    auto snapshot = screen.window().snapshot(1);
+    const QImage& pixels = snapshot->pixels();
+    int minX = pixels.width(), maxX = -1, minY = pixels.height(), maxY = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qGray(pixels.pixel(x, y)) > 180) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    ASSERT_GE(maxX, 0) << "no text drawn";
+    // Within the first row at the top of the screen, starting at the left
+    // edge of the table (landscape x 50) plus the inset, running rightwards.
+    EXPECT_GE(minY, 0);
+    EXPECT_LT(maxY, 44);
+    EXPECT_GE(minX, 50 + 10);
+    EXPECT_LT(minX, 50 + 25);
+    EXPECT_GT(maxX - minX, 3 * (maxY - minY));
 }
 
 TEST_F(TableViewTest, ReloadAsksTheDataSourceAgain)
