@@ -1,0 +1,18 @@
+#include "deck/GyrelAppDelegate.h"
+
+#include "deck/GyrelViewController.h"
+#include "platform/Window.h"
+
+GyrelAppDelegate::~GyrelAppDelegate()
+{
+    m_viewController.reset();
+    m_window.reset();
+}
+
+void GyrelAppDelegate::applicationDidFinishLaunching()
+{
+    if (!m_window || !m_viewController)
+        return;
+    m_window->addSubview(m_viewController->view());
+    m_window->makeKeyAndVisible();
+}

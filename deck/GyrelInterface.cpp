@@ -1,0 +1,136 @@
+#include "deck/GyrelInterface.h"
+
+#include "controls/TTDeviationSlider.h"
+#include "controls/TTRepeatButton.h"
+#include "controls/TTSpeedButtons.h"
+#include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelStartButton.h"
+#include "deck/GyrelViewController.h"
+#include "motion/TTSpeedHandler.h"
+#include "platform/Color.h"
+#include "platform/Image.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/TabBar.h"
+#include "platform/Window.h"
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pictures and texts that must read upright on the landscape screen turn a
+// quarter turn about their centre.
+const platform::AffineTransform upright = platform::AffineTransform::rotation(static_cast<float>(std::numbers::pi / 2));
+
+std::shared_ptr<platform::Image> picture(const char* name)
+{
+    return platform::Image::named(name, "png");
+}
+
+std::shared_ptr<platform::ImageView> imageView(const char* name, platform::Rect frame)
+{
+    auto view = std::make_shared<platform::ImageView>(frame);
+    view->setImage(picture(name));
+    return view;
+}
+
+std::shared_ptr<platform::TabBar> makeTabBar()
+{
+    struct Item {
+        int tag;
+        const char* title;
+        const char* picture;
+    };
+    // In the order of their tags, top to bottom on the screen.
+    const Item items[] = {
+        { GyrelViewController::transferTab, "Wi-Fi", "tab_wifi" },
+        { GyrelViewController::effectsTab, "effects", "tab_effects" },
+        { GyrelViewController::recordsTab, "records", "tab_records" },
+        { GyrelViewController::deckTab, "deck", "tab_deck" },
+        { GyrelViewController::scratchTab, "scratch", "tab_scratch" },
+    };
+    auto tabBar = std::make_shared<platform::TabBar>(gyrel_layout::tabBar);
+    std::vector<std::shared_ptr<platform::TabBarItem>> made;
+    for (const Item& item : items)
+        made.push_back(std::make_shared<platform::TabBarItem>(item.title, picture(item.picture), item.tag));
+    tabBar->setItems(std::move(made));
+    return tabBar;
+}
+
+platform::TabBarItem* itemTagged(const platform::TabBar& tabBar, int tag)
+{
+    for (const auto& item : tabBar.items()) {
+        if (item->tag() == tag)
+            return item.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<platform::Label> makeDeviationText()
+{
+    auto label = std::make_shared<platform::Label>(gyrel_layout::deviationText);
+    label->setTextColor(platform::Color::white());
+    label->setShadowColor(platform::Color::black());
+    label->setFont(platform::Font::boldSystemFont(17));
+    label->setTextAlignment(platform::TextAlignment::Center);
+    return label;
+}
+
+}
+
+GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
+{
+    GyrelInterface made;
+    auto window = std::make_shared<platform::Window>();
+    auto deck = std::make_shared<platform::View>(platform::Rect(0, 0, platform::Window::screenWidth, platform::Window::screenHeight));
+    deck->setBackgroundColor(platform::Color::black());
+
+    GyrelViewController::Outlets outlets;
+    outlets.window = window.get();
+    outlets.deckView = deck;
+    outlets.speedHandler = speedHandler;
+    outlets.turntableImage = imageView("platter", gyrel_layout::platter);
+    outlets.vinylImage = imageView("lp_sized", gyrel_layout::record);
+    outlets.pickupImage = imageView("tonearm", gyrel_layout::tonearm);
+    made.tonearmBase = imageView("tonearm_base", gyrel_layout::tonearmBase);
+
+    outlets.deviationSlider = std::make_shared<TTDeviationSlider>(gyrel_layout::deviationSlider);
+    outlets.deviationSlider->setImage(picture("slider_track"));
+    outlets.deviationText = makeDeviationText();
+    outlets.repeatButton = std::make_shared<TTRepeatButton>(gyrel_layout::repeatButton);
+    outlets.repeatButton->setTransform(upright);
+    outlets.tabBar = makeTabBar();
+
+    auto startButton = std::make_shared<GyrelStartButton>(gyrel_layout::startButton);
+    startButton->setTransform(upright);
+    startButton->setControllerClass(speedHandler.get());
+    startButton->setFilePickerButton(itemTagged(*outlets.tabBar, GyrelViewController::recordsTab));
+    made.startButton = startButton;
+
+    made.speedButtons = std::make_shared<TTSpeedButtons>(gyrel_layout::speedButtons);
+    made.speedButtons->setTransform(upright);
+    made.speedButtons->setControllerClass(speedHandler.get());
+    made.speedButtons->addSubview(imageView("speed_buttons", made.speedButtons->bounds()));
+
+    // Bottom to top: the deck's surface, the platter with the record on it,
+    // the tone arm over the record, the controls, and the tab strip.
+    deck->addSubview(imageView("deck_background", gyrel_layout::deckBackground));
+    deck->addSubview(outlets.turntableImage);
+    deck->addSubview(outlets.vinylImage);
+    deck->addSubview(made.tonearmBase);
+    deck->addSubview(outlets.pickupImage);
+    deck->addSubview(startButton);
+    deck->addSubview(made.speedButtons);
+    deck->addSubview(outlets.deviationSlider);
+    deck->addSubview(outlets.deviationText);
+    deck->addSubview(outlets.repeatButton);
+    deck->addSubview(outlets.tabBar);
+
+    auto controller = std::make_shared<GyrelViewController>(std::move(outlets));
+    made.appDelegate = std::make_shared<GyrelAppDelegate>();
+    made.appDelegate->setWindow(std::move(window));
+    made.appDelegate->setViewController(std::move(controller));
+    return made;
+}

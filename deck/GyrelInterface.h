@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <memory>
+
+class GyrelAppDelegate;
+class TTSpeedHandler;
+class TTStartButton;
+class TTSpeedButtons;
+
+namespace platform {
+class ImageView;
+}
+
+// The main interface description: the window, the deck's views, controls
+// and tab bar with their frames and pictures, the speed handler, and the
+// connections between them. Frames are in the portrait coordinates of the
+// 320 x 480 screen, which shows in landscape: window point (X, Y) is
+// portrait (320 - Y, X).
+namespace gyrel_layout {
+
+constexpr platform::Rect tabBar { 0, 0, 320, 50 };
+constexpr platform::Rect deckBackground { 0, 0, 320, 480 };
+constexpr platform::Rect platter { 6, 60, 308, 308 };
+constexpr platform::Rect record { 28, 82, 264, 264 };
+constexpr platform::Rect tonearmBase { 275, 351, 56, 56 };
+constexpr platform::Rect tonearm { 112, 354, 232, 60 };
+// In the free corner below-left of the platter on screen, as on a real
+// deck, turned upright.
+constexpr platform::Rect startButton { 2, 52, 48, 48 };
+// Right of the platter under the tone arm, turned upright: 33 above 45.
+constexpr platform::Rect speedButtons { 33, 347, 44, 90 };
+// Along the right edge of the screen: the pitch fader, faster upwards.
+constexpr platform::Rect deviationSlider { 44, 416, 240, 64 };
+// Below the fader, turned upright.
+constexpr platform::Rect deviationText { -5, 431, 56, 34 };
+// In the free corner above-left of the platter on screen, turned upright.
+constexpr platform::Rect repeatButton { 272, 54, 44, 44 };
+
+}
+
+// What loading the description made: the application delegate owns the
+// window and the deck screen; the rest are handles for tools and tests.
+struct GyrelInterface {
+    std::shared_ptr<GyrelAppDelegate> appDelegate;
+    std::shared_ptr<TTStartButton> startButton;
+    std::shared_ptr<TTSpeedButtons> speedButtons;
+    std::shared_ptr<platform::ImageView> tonearmBase;
+};
+
+// Makes and connects everything around `speedHandler`, the program's one.
+GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler);

@@ -1,0 +1,25 @@
+#include "deck/GyrelStartButton.h"
+
+#include "platform/Image.h"
+#include "platform/ImageView.h"
+
+GyrelStartButton::GyrelStartButton(platform::Rect frame)
+    : TTStartButton(frame)
+    , m_offImage(platform::Image::named("start_button", "png"))
+    , m_onImage(platform::Image::named("start_button_on", "png"))
+    , m_pictureView(std::make_shared<platform::ImageView>(bounds()))
+{
+    addSubview(m_pictureView);
+    showState();
+}
+
+void GyrelStartButton::touchesBegan(const platform::TouchSet& touches)
+{
+    TTStartButton::touchesBegan(touches);
+    showState();
+}
+
+void GyrelStartButton::showState()
+{
+    m_pictureView->setImage(isStarted() ? m_onImage : m_offImage);
+}

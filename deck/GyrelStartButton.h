@@ -1,0 +1,28 @@
+#pragma once
+
+#include "controls/TTStartButton.h"
+
+#include <memory>
+
+namespace platform {
+class Image;
+class ImageView;
+}
+
+// The deck's start/stop button as the interface shows it: the start button
+// with a picture that lights up while it has the motor running.
+class GyrelStartButton final : public TTStartButton {
+public:
+    explicit GyrelStartButton(platform::Rect frame);
+
+    void touchesBegan(const platform::TouchSet& touches) override;
+
+    const std::shared_ptr<platform::ImageView>& pictureView() const { return m_pictureView; }
+
+private:
+    void showState();
+
+    std::shared_ptr<platform::Image> m_offImage;
+    std::shared_ptr<platform::Image> m_onImage;
+    std::shared_ptr<platform::ImageView> m_pictureView;
+};

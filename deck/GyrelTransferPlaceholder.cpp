@@ -1,0 +1,61 @@
+#include "deck/GyrelTransferPlaceholder.h"
+
+#include "deck/GyrelViewController.h"
+#include "platform/Button.h"
+#include "platform/Color.h"
+#include "platform/Label.h"
+#include "platform/View.h"
+
+#include <numbers>
+
+namespace {
+
+constexpr float quarterTurn = static_cast<float>(std::numbers::pi / 2);
+constexpr double fadeSeconds = 0.4;
+
+}
+
+GyrelTransferPlaceholder::GyrelTransferPlaceholder(platform::Rect frame, GyrelViewController* delegate)
+    : m_view(std::make_shared<platform::View>(frame))
+    , m_infoText(std::make_shared<platform::Label>(platform::Rect(20, frame.height() * 0.5f - 150, 260, 300)))
+    , m_cancelButton(std::make_shared<platform::Button>(platform::Rect(0, frame.height() * 0.5f - 20, 100, 40)))
+    , m_delegate(delegate)
+{
+    // The same translucent blue panel as the transfer screen, so the deck
+    // stays visible beneath and the tab reads as "not here yet".
+    m_view->setBackgroundColor({ 0.3f, 0.3f, 0.8f, 0.8f });
+    m_view->setAlpha(0);
+
+    m_infoText->setText(message);
+    m_infoText->setTextColor(platform::Color::white());
+    m_infoText->setShadowColor(platform::Color::black());
+    m_infoText->setFont(platform::Font::systemFont(20));
+    m_infoText->setTextAlignment(platform::TextAlignment::Center);
+    m_infoText->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    m_infoText->setNumberOfLines(10);
+    m_infoText->setTransform(platform::AffineTransform::rotation(quarterTurn));
+    m_view->addSubview(m_infoText);
+
+    m_cancelButton->setTitle("OK");
+    m_cancelButton->setTransform(platform::AffineTransform::rotation(quarterTurn));
+    m_cancelButton->setAction([this] { stopTransferring(); });
+    m_view->addSubview(m_cancelButton);
+
+    m_view->animateAlpha(0.9f, fadeSeconds);
+}
+
+GyrelTransferPlaceholder::~GyrelTransferPlaceholder()
+{
+    m_cancelButton->setAction(nullptr);
+    m_view->removeFromSuperview();
+}
+
+void GyrelTransferPlaceholder::stopTransferring()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_view->animateAlpha(0, fadeSeconds);
+    if (m_delegate)
+        m_delegate->stopFileTransfer();
+}

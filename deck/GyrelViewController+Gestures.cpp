@@ -1,0 +1,214 @@
+// The disc gestures of the deck: a finger on the record turns it forwards
+// (clockwise) or backwards, a finger held still holds it, and lifting the
+// finger gives the record back to the platter.
+
+#include "deck/GyrelViewController.h"
+
+#include "motion/TTSpeedHandler.h"
+#include "platform/Timer.h"
+#include "platform/Touch.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float recordRadiusSquared = 17424; // 132 points
+constexpr double degreesPerRadian = 57.29577951308232;
+constexpr double longestStep = 0.2;
+
+}
+
+uint32_t GyrelViewController::determineTouchDisc(const platform::Touch& touch)
+{
+    platform::Point location = touch.locationInView(view().get());
+    float dx = location.x - m_circleMiddle.x;
+    float dy = location.y - m_circleMiddle.y;
+    float distanceSquared = static_cast<float>(static_cast<double>(dy) * dy + static_cast<double>(dx) * dx);
+    // The ring between the record's edge and the platter's counts as no disc,
+    // like the space beyond the platter: only the record is scratched.
+    return distanceSquared <= recordRadiusSquared ? recordDisc : noDisc;
+}
+
+uint32_t GyrelViewController::determineStartQuadrant(platform::Point point) const
+{
+    bool right = point.x >= m_circleMiddle.x;
+    bool below = point.y >= m_circleMiddle.y;
+    if (below)
+        return right ? 1 : 2;
+    return right ? 4 : 3;
+}
+
+std::optional<float> GyrelViewController::angleOfPoint(platform::Point point, uint32_t quadrant) const
+{
+    float dx = point.x - m_circleMiddle.x;
+    float dy = point.y - m_circleMiddle.y;
+    if (dx == 0 && dy == 0)
+        return std::nullopt;
+    // dy / dx is infinite straight above or below the centre, where atan
+    // gives the right quarter turn.
+    float a = static_cast<float>(std::atan(dy / dx) * degreesPerRadian);
+    float angle = a + static_cast<float>(quadrant - 1) * 90;
+    if (quadrant == 2 || quadrant == 4)
+        angle += 90;
+    return angle;
+}
+
+void GyrelViewController::touchesBegan(const platform::TouchSet& touches)
+{
+    platform::Touch* touch = touches.anyObject();
+    if (!touch || m_touchInfo.theTouch || m_activeTabBar != deckTab)
+        return;
+    uint32_t disc = determineTouchDisc(*touch);
+    if (disc == noDisc)
+        return;
+    follow(*touch, disc);
+    if (disc == recordDisc)
+        startHoldTimer();
+}
+
+void GyrelViewController::touchesMoved(const platform::TouchSet& touches)
+{
+    if (m_activeTabBar != deckTab)
+        return;
+    invalidateAndRemoveHoldTimer();
+    platform::Touch* touch = touches.anyObject();
+    if (!touch)
+        return;
+    uint32_t disc = determineTouchDisc(*touch);
+    if (!m_touchInfo.theTouch && disc != noDisc) {
+        // A finger that slid onto the record is followed from here; it holds
+        // the record only after its next step.
+        follow(*touch, disc);
+        return;
+    }
+    platform::Point location = touch->locationInView(view().get());
+    // A step onto the very centre has no direction: it is ignored.
+    bool atCentre = location == m_circleMiddle;
+    if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre) {
+        std::optional<float> speed = fingerSpeed(*touch, location);
+        TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
+        if (speed && speedHandler) {
+            if (disc == recordDisc) {
+                speedHandler->setVinylSpeed(*speed);
+                speedHandler->setVinylSpeedOverride(true);
+            } else {
+                speedHandler->setTurntableTouchSpeed(*speed);
+            }
+        }
+        m_touchInfo.prevLocation = location;
+        m_touchInfo.prevQuadrant = determineStartQuadrant(location);
+        m_touchInfo.prevTimestamp = touch->timestamp();
+    }
+    startHoldTimer();
+}
+
+void GyrelViewController::touchesEnded(const platform::TouchSet&)
+{
+    if (m_activeTabBar != deckTab)
+        return;
+    invalidateAndRemoveHoldTimer();
+    if (!m_touchInfo.theTouch)
+        return;
+    endTouch();
+}
+
+void GyrelViewController::touchesCancelled(const platform::TouchSet&)
+{
+    touchesCancelled();
+}
+
+void GyrelViewController::touchesChangedWithEvent()
+{
+    invalidateAndRemoveHoldTimer();
+    endTouch();
+}
+
+void GyrelViewController::touchesCancelled()
+{
+    touchesChangedWithEvent();
+}
+
+void GyrelViewController::touchIsAHold()
+{
+    invalidateAndRemoveHoldTimer();
+    // A timer left from a finger that was never followed holds nothing: no
+    // end of a touch would give the record back.
+    if (!m_touchInfo.theTouch)
+        return;
+    m_touchInfo.isAHold = true;
+    TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
+    if (!speedHandler)
+        return;
+    speedHandler->setVinylSpeed(0);
+    speedHandler->setVinylSpeedOverride(true);
+    // The record stands still under the finger, so it is silent too until
+    // the next drag step sends a speed or the finger lifts. The finger's
+    // speed is the 0 that the end of every touch leaves there, and offering
+    // it again sends the player that 0.
+    speedHandler->setTurntableTouchSpeed(0);
+}
+
+void GyrelViewController::invalidateAndRemoveHoldTimer()
+{
+    if (!m_holdTimer)
+        return;
+    m_holdTimer->invalidate();
+    m_holdTimer.reset();
+}
+
+void GyrelViewController::follow(platform::Touch& touch, uint32_t disc)
+{
+    platform::Point location = touch.locationInView(view().get());
+    m_touchInfo = {
+        .theTouch = &touch,
+        .prevLocation = location,
+        .prevQuadrant = determineStartQuadrant(location),
+        .prevTimestamp = touch.timestamp(),
+        .startDisc = disc,
+        .prevRPS = 0,
+        .isAHold = false,
+    };
+}
+
+void GyrelViewController::startHoldTimer()
+{
+    invalidateAndRemoveHoldTimer();
+    m_holdTimer = platform::Timer::scheduled(holdSeconds, [this] { touchIsAHold(); });
+}
+
+std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& touch, platform::Point location)
+{
+    std::optional<float> previous = angleOfPoint(m_touchInfo.prevLocation, m_touchInfo.prevQuadrant);
+    std::optional<float> current = angleOfPoint(location, determineStartQuadrant(location));
+    if (!previous || !current)
+        return std::nullopt;
+    float step = *current - *previous;
+    if (step > 180)
+        step -= 360;
+    if (step < -180)
+        step += 360;
+    double elapsed = touch.timestamp() - m_touchInfo.prevTimestamp;
+    if (elapsed > longestStep)
+        elapsed = longestStep;
+    float raw = static_cast<float>(elapsed * step * 5);
+    float smoothed = raw + m_touchInfo.prevRPS * 3;
+    m_touchInfo.prevRPS = smoothed * 0.25f;
+    // Once held, a drag moves the record at half the finger's speed.
+    return m_touchInfo.isAHold ? smoothed * 0.125f : smoothed * 0.25f;
+}
+
+void GyrelViewController::endTouch()
+{
+    TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
+    if (speedHandler) {
+        bool overridden = speedHandler->vinylOverride();
+        speedHandler->setTurntableTouchSpeed(0);
+        speedHandler->setVinylSpeedOverride(false);
+        // Giving the record back to the motor sends the motor's speed only if
+        // the record was taken; after a short tap the touch speed's 0 would be
+        // the player's last word, so the motor's state is sent again.
+        if (!overridden)
+            speedHandler->setTurntableSpins(speedHandler->isSpinning());
+    }
+    m_touchInfo.theTouch = nullptr;
+}

@@ -1,0 +1,266 @@
+#include "deck/GyrelViewController.h"
+
+#include "audio/TTAudioPlayer.h"
+#include "controls/TTDeviationSlider.h"
+#include "controls/TTEffectsView.h"
+#include "controls/TTRepeatButton.h"
+#include "controls/TTScratchView.h"
+#include "deck/GyrelTransferPlaceholder.h"
+#include "library/TTFilePicker.h"
+#include "motion/TTSpeedHandler.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/MainThread.h"
+#include "platform/Timer.h"
+#include "platform/Window.h"
+
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+// A quarter turn, so that text reads upright on the landscape screen.
+constexpr float quarterTurn = static_cast<float>(std::numbers::pi / 2);
+constexpr int landscapeOrientation = 3;
+constexpr float tabBarStrip = 50;
+
+bool isScreenTab(int32_t tag)
+{
+    return tag == GyrelViewController::transferTab || tag == GyrelViewController::effectsTab
+        || tag == GyrelViewController::recordsTab || tag == GyrelViewController::scratchTab;
+}
+
+}
+
+GyrelViewController::GyrelViewController(Outlets outlets)
+    : m_outlets(std::move(outlets))
+{
+}
+
+GyrelViewController::~GyrelViewController()
+{
+    invalidateAndRemoveHoldTimer();
+}
+
+void GyrelViewController::loadView()
+{
+    setView(m_outlets.deckView ? m_outlets.deckView : std::make_shared<platform::View>(platform::Rect(0, 0, 320, 480)));
+}
+
+void GyrelViewController::viewDidLoad()
+{
+    platform::ViewController::viewDidLoad();
+    if (m_outlets.deviationSlider)
+        m_outlets.deviationSlider->initWithNotifier(this);
+    giveImagesToSpeedHandler();
+    if (m_outlets.repeatButton)
+        m_outlets.repeatButton->initImagesAndDelegate(this);
+    if (m_outlets.window)
+        m_outlets.window->setStatusBarOrientation(landscapeOrientation);
+    m_circleMiddle = { 160, 214 };
+    m_audioRepeats = false;
+    m_touchInfo = {};
+    m_audioPlayer.reset();
+    if (m_outlets.tabBar) {
+        for (const auto& item : m_outlets.tabBar->items()) {
+            if (item->tag() == deckTab)
+                m_deckTabBarItem = item.get();
+        }
+        m_outlets.tabBar->setDelegate(this);
+    }
+    selectDeck();
+    if (m_outlets.deviationText)
+        m_outlets.deviationText->setTransform(platform::AffineTransform::rotation(quarterTurn));
+}
+
+// Tabs
+
+void GyrelViewController::tabBarDidSelectItem(platform::TabBar&, platform::TabBarItem& item)
+{
+    int32_t tag = item.tag();
+    if (tag == m_activeTabBar)
+        return;
+    closeTab(m_activeTabBar);
+    m_activeTabBar = 0;
+    openTab(tag);
+    // Closing the record list or the transfer screen selects the deck's item;
+    // the screen that opened instead is what the bar must show.
+    if (isScreenTab(tag) && m_outlets.tabBar)
+        m_outlets.tabBar->setSelectedItem(&item);
+    m_activeTabBar = tag;
+}
+
+void GyrelViewController::closeTab(int32_t tag)
+{
+    switch (tag) {
+    case transferTab:
+        std::puts("remove upload");
+        std::fflush(stdout);
+        if (m_fileTransfer)
+            m_fileTransfer->stopTransferring();
+        stopFileTransfer();
+        break;
+    case effectsTab:
+        giveImagesToSpeedHandler();
+        if (m_effectsView) {
+            m_effectsView->view()->removeFromSuperview();
+            m_effectsView.reset();
+        }
+        break;
+    case recordsTab:
+        if (m_filePicker)
+            m_filePicker->cancel();
+        break;
+    case scratchTab:
+        giveImagesToSpeedHandler();
+        if (m_scratchView) {
+            m_scratchView->view()->removeFromSuperview();
+            m_scratchView.reset();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GyrelViewController::openTab(int32_t tag)
+{
+    switch (tag) {
+    case transferTab:
+        openSharingServer();
+        break;
+    case effectsTab:
+        m_effectsView = std::make_shared<TTEffectsView>(panelFrame());
+        view()->addSubview(m_effectsView->view());
+        m_effectsView->setPlayer(m_audioPlayer);
+        takeImagesFromSpeedHandler();
+        break;
+    case recordsTab:
+        openMP3File();
+        break;
+    case scratchTab:
+        m_scratchView = std::make_shared<TTScratchView>(panelFrame());
+        view()->addSubview(m_scratchView->view());
+        m_scratchView->setPlayer(m_audioPlayer);
+        m_scratchView->setSpeedHandler(m_outlets.speedHandler.get());
+        takeImagesFromSpeedHandler();
+        break;
+    default:
+        if (m_outlets.tabBar)
+            m_outlets.tabBar->setSelectedItem(m_deckTabBarItem);
+        break;
+    }
+}
+
+void GyrelViewController::openMP3File()
+{
+    m_filePicker = std::make_shared<TTFilePicker>(panelFrame(), this);
+    view()->addSubview(m_filePicker->view());
+}
+
+void GyrelViewController::openSharingServer()
+{
+    m_fileTransfer = std::make_shared<GyrelTransferPlaceholder>(view()->frame(), this);
+    view()->addSubview(m_fileTransfer->view());
+}
+
+void GyrelViewController::selectDeck()
+{
+    if (m_outlets.tabBar)
+        m_outlets.tabBar->setSelectedItem(m_deckTabBarItem);
+    m_activeTabBar = deckTab;
+}
+
+platform::Rect GyrelViewController::panelFrame()
+{
+    platform::Rect frame = view()->frame();
+    return { frame.x(), frame.y() + tabBarStrip, frame.width(), frame.height() - tabBarStrip };
+}
+
+void GyrelViewController::giveImagesToSpeedHandler()
+{
+    if (!m_outlets.speedHandler)
+        return;
+    m_outlets.speedHandler->setTurntableDelegate(m_outlets.turntableImage.get());
+    m_outlets.speedHandler->setVinylDelegate(m_outlets.vinylImage.get());
+    m_outlets.speedHandler->setPickupDelegate(m_outlets.pickupImage.get());
+}
+
+void GyrelViewController::takeImagesFromSpeedHandler()
+{
+    if (!m_outlets.speedHandler)
+        return;
+    m_outlets.speedHandler->setTurntableDelegate(nullptr);
+    m_outlets.speedHandler->setVinylDelegate(nullptr);
+    m_outlets.speedHandler->setPickupDelegate(nullptr);
+}
+
+// Records
+
+void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
+{
+    selectDeck();
+    if (!path) {
+        platform::releaseLater(std::move(m_filePicker));
+        return;
+    }
+    releasePlayer();
+    std::shared_ptr<TTAudioPlayer> player = TTAudioPlayer::create(*path);
+    if (player->load()) {
+        m_audioPlayer = std::move(player);
+        if (m_outlets.speedHandler)
+            m_outlets.speedHandler->setPlayerDelegate(m_audioPlayer);
+    }
+    platform::releaseLater(std::move(m_filePicker));
+    if (m_audioPlayer)
+        m_audioPlayer->setRepeats(m_audioRepeats);
+    if (std::shared_ptr<platform::Image> label = createVinylImageFromFile(*path); label && m_outlets.vinylImage)
+        m_outlets.vinylImage->setImage(std::move(label));
+}
+
+void GyrelViewController::releasePlayer()
+{
+    if (!m_audioPlayer)
+        return;
+    m_audioPlayer->stop();
+    if (m_outlets.speedHandler)
+        m_outlets.speedHandler->unsetPlayerDelegate();
+    m_audioPlayer.reset();
+}
+
+// Transfer
+
+void GyrelViewController::stopFileTransfer()
+{
+    if (m_fileTransfer)
+        platform::releaseLater(std::move(m_fileTransfer));
+    selectDeck();
+}
+
+void GyrelViewController::alertViewClickedButtonAtIndex(platform::Alert& alert, int)
+{
+    if (std::shared_ptr<platform::View> shown = alert.weak_from_this().lock())
+        platform::releaseLater(std::move(shown));
+    if (m_fileTransfer)
+        m_fileTransfer->view()->removeFromSuperview();
+}
+
+// Deviation and repeat
+
+void GyrelViewController::setSliderValue(float value)
+{
+    if (m_outlets.speedHandler)
+        m_outlets.speedHandler->setSliderValue(value);
+    if (m_outlets.deviationText) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%1.2f", static_cast<double>(value) + 1);
+        m_outlets.deviationText->setText(text);
+    }
+}
+
+void GyrelViewController::setRepeats(bool repeats)
+{
+    m_audioRepeats = repeats;
+    if (m_audioPlayer)
+        m_audioPlayer->setRepeats(repeats);
+}

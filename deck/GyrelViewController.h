@@ -1,0 +1,175 @@
+#pragma once
+
+#include "controls/TTRepeatDelegate.h"
+#include "controls/TTSliderNotifier.h"
+#include "library/TTFilePickerDelegate.h"
+#include "platform/Alert.h"
+#include "platform/Geometry.h"
+#include "platform/TabBar.h"
+#include "platform/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class GyrelTransferPlaceholder;
+class TTAudioPlayer;
+class TTDeviationSlider;
+class TTEffectsView;
+class TTFilePicker;
+class TTRepeatButton;
+class TTScratchView;
+class TTSpeedHandler;
+
+namespace platform {
+class Image;
+class ImageView;
+class Label;
+class Timer;
+class Touch;
+class Window;
+}
+
+// The deck screen: platter, record, tone arm and controls, with a tab bar
+// that opens the other screens over it. It links the speed handler to the
+// three images it turns, makes a player for each record chosen, gives the
+// record its label, shows the pitch and keeps the repeat setting, and turns
+// fingers on the record into record speeds. Everything runs on the main
+// thread.
+class GyrelViewController final : public platform::ViewController,
+                                  public TTFilePickerDelegate,
+                                  public platform::TabBarDelegate,
+                                  public TTSliderNotifier,
+                                  public TTRepeatDelegate,
+                                  public platform::AlertDelegate {
+public:
+    // Tab tags.
+    static constexpr int32_t transferTab = 1;
+    static constexpr int32_t effectsTab = 2;
+    static constexpr int32_t recordsTab = 3;
+    static constexpr int32_t deckTab = 4;
+    static constexpr int32_t scratchTab = 5;
+
+    // Disc numbers of the gestures.
+    static constexpr uint32_t noDisc = 0;
+    static constexpr uint32_t platterDisc = 1;
+    static constexpr uint32_t recordDisc = 2;
+
+    static constexpr double holdSeconds = 0.2;
+
+    // What the interface description makes and connects; the views belong
+    // to `deckView`'s tree.
+    struct Outlets {
+        // Not owned: the application delegate owns the window.
+        platform::Window* window { nullptr };
+        std::shared_ptr<platform::View> deckView;
+        std::shared_ptr<platform::ImageView> turntableImage;
+        std::shared_ptr<platform::ImageView> vinylImage;
+        std::shared_ptr<TTDeviationSlider> deviationSlider;
+        std::shared_ptr<TTSpeedHandler> speedHandler;
+        std::shared_ptr<platform::ImageView> pickupImage;
+        std::shared_ptr<TTRepeatButton> repeatButton;
+        std::shared_ptr<platform::TabBar> tabBar;
+        std::shared_ptr<platform::Label> deviationText;
+    };
+
+    // The followed touch. The touch is the platform's, not owned.
+    struct TouchInfo {
+        platform::Touch* theTouch { nullptr };
+        platform::Point prevLocation;
+        uint32_t prevQuadrant { 1 };
+        double prevTimestamp { 0 };
+        uint32_t startDisc { noDisc };
+        float prevRPS { 0 };
+        bool isAHold { false };
+    };
+
+    explicit GyrelViewController(Outlets outlets);
+    ~GyrelViewController() override;
+
+    // Tabs.
+    void tabBarDidSelectItem(platform::TabBar& tabBar, platform::TabBarItem& item) override;
+    void openMP3File();
+    void openSharingServer();
+    // The record list's answer: a record's full path, or nothing on cancel.
+    void choseMP3File(const std::optional<std::string>& path) override;
+    // The transfer screen ended (its Stop, or the tab left).
+    void stopFileTransfer();
+    // The transfer screen's network-error alert was dismissed.
+    void alertViewClickedButtonAtIndex(platform::Alert& alert, int buttonIndex) override;
+
+    void setSliderValue(float value) override;
+    void setRepeats(bool repeats) override;
+
+    // The record's label picture: the shipped record with the file's name on
+    // a white square at its centre, as large as the record image.
+    std::shared_ptr<platform::Image> createVinylImageFromFile(const std::string& path) const;
+    // The label's text: the last path component without its last extension.
+    static std::string labelTextForFile(const std::string& path);
+
+    // Disc gestures.
+    uint32_t determineTouchDisc(const platform::Touch& touch);
+    uint32_t determineStartQuadrant(platform::Point point) const;
+    // The direction of `point` from the centre in degrees, 0 to 360, growing
+    // clockwise on the screen; nothing for the centre itself.
+    std::optional<float> angleOfPoint(platform::Point point, uint32_t quadrant) const;
+    void touchesBegan(const platform::TouchSet& touches) override;
+    void touchesMoved(const platform::TouchSet& touches) override;
+    void touchesEnded(const platform::TouchSet& touches) override;
+    // The platform took the touch away: it ends like a lifted finger.
+    void touchesCancelled(const platform::TouchSet& touches) override;
+    void touchesChangedWithEvent();
+    void touchesCancelled();
+    void touchIsAHold();
+    void invalidateAndRemoveHoldTimer();
+
+    // State, for the interface description, the tools and the tests.
+    const Outlets& outlets() const { return m_outlets; }
+    int32_t activeTabBar() const { return m_activeTabBar; }
+    platform::TabBarItem* deckTabBarItem() const { return m_deckTabBarItem; }
+    bool audioRepeats() const { return m_audioRepeats; }
+    platform::Point circleMiddle() const { return m_circleMiddle; }
+    const TouchInfo& touchInfo() const { return m_touchInfo; }
+    bool hasPendingHoldTimer() const { return m_holdTimer != nullptr; }
+    const std::shared_ptr<TTAudioPlayer>& audioPlayer() const { return m_audioPlayer; }
+    TTFilePicker* filePicker() const { return m_filePicker.get(); }
+    GyrelTransferPlaceholder* fileTransfer() const { return m_fileTransfer.get(); }
+    TTEffectsView* effectsView() const { return m_effectsView.get(); }
+    TTScratchView* scratchView() const { return m_scratchView.get(); }
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    void closeTab(int32_t tag);
+    void openTab(int32_t tag);
+    void selectDeck();
+    // The panel frame of the effects panel, the record list and the scratch
+    // pad: the view's frame less the tab bar's strip.
+    platform::Rect panelFrame();
+    void giveImagesToSpeedHandler();
+    void takeImagesFromSpeedHandler();
+    void releasePlayer();
+
+    void follow(platform::Touch& touch, uint32_t disc);
+    void startHoldTimer();
+    // One drag step's smoothed finger speed in rev/s; nothing when the step
+    // has no direction (a point at the centre).
+    std::optional<float> fingerSpeed(const platform::Touch& touch, platform::Point location);
+    void endTouch();
+
+    Outlets m_outlets;
+    platform::TabBarItem* m_deckTabBarItem { nullptr };
+    std::shared_ptr<platform::Timer> m_holdTimer;
+    platform::Point m_circleMiddle { 160, 214 };
+    TouchInfo m_touchInfo;
+    std::shared_ptr<TTFilePicker> m_filePicker;
+    std::shared_ptr<GyrelTransferPlaceholder> m_fileTransfer;
+    std::shared_ptr<TTAudioPlayer> m_audioPlayer;
+    std::shared_ptr<TTEffectsView> m_effectsView;
+    std::shared_ptr<TTScratchView> m_scratchView;
+    int32_t m_activeTabBar { 0 };
+    bool m_audioRepeats { false };
+};

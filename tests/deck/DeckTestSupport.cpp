@@ -1,0 +1,106 @@
+#include "tests/deck/DeckTestSupport.h"
+
+#include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelViewController.h"
+#include "motion/TTSpeedHandler.h"
+#include "platform/Application.h"
+#include "platform/Directories.h"
+#include "platform/MainThread.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <cmath>
+
+using platform::Point;
+
+void Deck::ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "deck-tests";
+    static char* argv[] = { name, nullptr };
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
+
+void Deck::settle(double seconds)
+{
+    platform::runMainLoopFor(seconds);
+    platform::runPendingMainThreadRequests();
+}
+
+Deck::Deck(std::shared_ptr<TTSpeedHandler> speedHandler)
+    : m_speedHandler(std::move(speedHandler))
+{
+    ensureApplication();
+    platform::overrideDirectories(m_music.path().string(), SOLMIRA_TEST_RESOURCE_DIR);
+    m_interface = loadGyrelInterface(m_speedHandler);
+    m_interface.appDelegate->applicationDidFinishLaunching();
+    settle();
+}
+
+Deck::~Deck()
+{
+    m_interface = {};
+    settle(0);
+    platform::overrideDirectories("", SOLMIRA_TEST_RESOURCE_DIR);
+}
+
+GyrelViewController& Deck::controller()
+{
+    return *m_interface.appDelegate->viewController();
+}
+
+platform::Window& Deck::window()
+{
+    return *m_interface.appDelegate->window();
+}
+
+Point Deck::landscapeFromPortrait(Point portrait)
+{
+    return { portrait.y, platform::Window::screenWidth - portrait.x };
+}
+
+Point Deck::portraitFromLandscape(Point landscape)
+{
+    return { platform::Window::screenWidth - landscape.y, landscape.x };
+}
+
+Point Deck::landscapeCenterOf(const platform::View& view) const
+{
+    Point center { view.bounds().width() / 2, view.bounds().height() / 2 };
+    return landscapeFromPortrait(view.convertPointToView(center, nullptr));
+}
+
+namespace {
+
+QPoint widgetPixel(const platform::Window& window, Point landscape)
+{
+    Point widget = window.widgetPointFromWindowPoint(Deck::portraitFromLandscape(landscape));
+    return { static_cast<int>(std::lround(widget.x)), static_cast<int>(std::lround(widget.y)) };
+}
+
+}
+
+void Deck::press(Point landscape)
+{
+    QTest::mousePress(window().nativeWidget(), Qt::LeftButton, {}, widgetPixel(window(), landscape));
+}
+
+void Deck::moveTo(Point landscape)
+{
+    QTest::mouseMove(window().nativeWidget(), widgetPixel(window(), landscape));
+}
+
+void Deck::release(Point landscape)
+{
+    QTest::mouseRelease(window().nativeWidget(), Qt::LeftButton, {}, widgetPixel(window(), landscape));
+}
+
+void Deck::tap(Point landscape)
+{
+    press(landscape);
+    release(landscape);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "deck/GyrelInterface.h"
+#include "platform/Geometry.h"
+#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
+
+#include <memory>
+
+class GyrelViewController;
+class TTSpeedHandler;
+
+namespace platform {
+class View;
+class Window;
+}
+
+// The program's own deck, made by its interface description in a test
+// window, with the music directory in a fresh temporary folder and the
+// build tree's resources. Fingers go through the real window as synthetic
+// mouse input at landscape screen points (480 x 320, (0, 0) top left).
+class Deck {
+public:
+    // A deck around `speedHandler` (one without a motion thread unless the
+    // test wants the program's own).
+    explicit Deck(std::shared_ptr<TTSpeedHandler> speedHandler);
+    ~Deck();
+    Deck(const Deck&) = delete;
+    Deck& operator=(const Deck&) = delete;
+
+    GyrelViewController& controller();
+    TTSpeedHandler& speedHandler() { return *m_speedHandler; }
+    platform::Window& window();
+    const GyrelInterface& interface() const { return m_interface; }
+    const fixtures::TemporaryDirectory& music() const { return m_music; }
+
+    void press(platform::Point landscape);
+    void moveTo(platform::Point landscape);
+    void release(platform::Point landscape);
+    void tap(platform::Point landscape);
+    // Where a person sees the centre of `view` on the landscape screen.
+    platform::Point landscapeCenterOf(const platform::View& view) const;
+
+    // Makes the one application object of the test run.
+    static void ensureApplication();
+    // Lets the main loop run: paints, timers, queued requests, releases.
+    static void settle(double seconds = 0.05);
+
+    // The landscape screen point of a portrait point, and back.
+    static platform::Point landscapeFromPortrait(platform::Point portrait);
+    static platform::Point portraitFromLandscape(platform::Point landscape);
+
+private:
+    fixtures::TemporaryDirectory m_music;
+    std::shared_ptr<TTSpeedHandler> m_speedHandler;
+    GyrelInterface m_interface;
+};
