@@ -129,6 +129,17 @@ TEST(AudioFileOpen, LeavesOggStreamsToTheOggDecoder)
     ASSERT_TRUE(fixtures::writeSoundFile(opus, SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, fixtures::sineSamples(4800, 2, 48000)));
     EXPECT_FALSE(platform::AudioFile::open(vorbis.string()));
     EXPECT_FALSE(platform::AudioFile::open(opus.string()));
+
+    // Behind an ID3v2 tag (ten bytes of header, ten of padding), and cut
+    // short: libsndfile would leak its Vorbis state on it (the sanitizer
+    // build tells).
+    fs::path tagged = directory.file("tagged.mp3");
+    std::vector<unsigned char> bytes { 'I', 'D', '3', 4, 0, 0, 0, 0, 0, 10 };
+    bytes.resize(20, 0);
+    std::vector<unsigned char> stream = fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(4410, 2, 44100));
+    bytes.insert(bytes.end(), stream.begin(), stream.begin() + 100);
+    ASSERT_TRUE(fixtures::writeBytes(tagged, bytes.data(), bytes.size()));
+    EXPECT_FALSE(platform::AudioFile::open(tagged.string()));
 }
 
 TEST(AudioFileOpen, RefusesWhatIsNoRegularFileWithoutWaitingForIt)
