@@ -85,7 +85,8 @@ void View::setClipsToBounds(bool clips)
 
 void View::addSubview(std::shared_ptr<View> child)
 {
-    if (!child)
+    // Already on top here: nothing changes.
+    if (!child || (!m_subviews.empty() && m_subviews.back() == child))
         return;
     // A view cannot contain itself or one of its ancestors.
     for (const View* ancestor = this; ancestor; ancestor = ancestor->m_superview) {

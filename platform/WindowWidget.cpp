@@ -31,12 +31,16 @@ double timestampInSeconds(const QInputEvent& event)
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+bool isTouchScreen(const QInputDevice* device)
+{
+    return device && device->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
 // A mouse event that stands for a touch-screen finger: the finger itself
 // already arrives as a touch.
 bool comesFromTouchScreen(const QMouseEvent& event)
 {
-    return event.source() != Qt::MouseEventNotSynthesized
-        || event.pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
+    return event.source() != Qt::MouseEventNotSynthesized || isTouchScreen(event.pointingDevice());
 }
 
 }
@@ -151,7 +155,7 @@ bool WindowWidget::event(QEvent* event)
     case QEvent::TouchEnd: {
         auto& touchEvent = static_cast<QTouchEvent&>(*event);
         // Touch pads and the like move the pointer instead.
-        if (touchEvent.device()->type() != QInputDevice::DeviceType::TouchScreen)
+        if (!isTouchScreen(touchEvent.device()))
             return QWidget::event(event);
         handleTouchEvent(touchEvent);
         // Accepted, so Qt makes no mouse events of it as well.
