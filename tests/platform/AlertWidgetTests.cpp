@@ -150,6 +150,25 @@ TEST_F(AlertTest, IsModalTouchesBesideTheButtonsReachNothing)
     EXPECT_TRUE(alert->isVisible());
 }
 
+TEST_F(AlertTest, CoversTheWindowTurnedUprightForItsOrientation)
+{
+    struct Case { int line; int orientation; Rect frame; float angle; };
+    const float quarterTurn = static_cast<float>(M_PI / 2);
+    const std::vector<Case> cases = {
+        { __LINE__, 3, Rect(-80, 80, 480, 320), quarterTurn },
+        { __LINE__, 4, Rect(-80, 80, 480, 320), -quarterTurn },
+        { __LINE__, 1, Rect(0, 0, 320, 480), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        screen.window().setStatusBarOrientation(c.orientation);
+        auto alert = show("OK", {});
+        EXPECT_EQ(alert->frame(), c.frame);
+        EXPECT_EQ(alert->transform(), AffineTransform::rotation(c.angle));
+        alert->pressButton(0);
+    }
+}
+
 TEST_F(AlertTest, ShowDoesNotWait)
 {
     auto alert = show("OK", {});
