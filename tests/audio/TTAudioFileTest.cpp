@@ -62,6 +62,11 @@ Writer text(const std::string& content)
     return [=](const fs::path& path) { return fixtures::writeText(path, content); };
 }
 
+Writer directoryNamedLikeRecord()
+{
+    return [](const fs::path& path) { return fs::create_directory(path); };
+}
+
 Writer nothing()
 {
     return [](const fs::path&) { return true; };
@@ -115,6 +120,7 @@ const OpeningCase kOpeningCases[] = {
     { "OggOpus", "a.ogg", soundFile(SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2), "Audio format not recognised", 0, 0, 0, false },
     { "TextNamedLikeRecord", "notes.wav", text("These are not the records you are looking for.\n"), "Audio format not recognised", 0, 0, 0, false },
     { "EmptyFile", "empty.aif", text(""), "Audio format not recognised", 0, 0, 0, false },
+    { "Directory", "folder.ogg", directoryNamedLikeRecord(), "Audio format not recognised", 0, 0, 0, false },
     { "MissingPath", "missing.ogg", nothing(), "Audio format not recognised", 0, 0, 0, false },
 };
 
