@@ -18,6 +18,8 @@ struct Picture {
     QRgb colour;
 };
 
+// Small enough (under 2^17 pixels) that Qt converts them on the calling
+// thread rather than in its pool, which ThreadSanitizer cannot see into.
 const std::map<std::string, Picture>& pictures()
 {
     static const std::map<std::string, Picture> all {
@@ -26,10 +28,10 @@ const std::map<std::string, Picture>& pictures()
         { "repeat_off", { { 40, 24 }, qRgb(0, 0, 200) } },
         { "knob_background", { { 64, 64 }, qRgb(200, 200, 0) } },
         { "knob_meter", { { 64, 64 }, qRgb(0, 200, 200) } },
-        { "effectsview", { { 430, 320 }, qRgb(200, 0, 200) } },
+        { "effectsview", { { 240, 160 }, qRgb(200, 0, 200) } },
         { "effects_on", { { 32, 32 }, qRgb(250, 120, 0) } },
         { "effects_off", { { 32, 32 }, qRgb(120, 0, 250) } },
-        { "scratchview", { { 430, 320 }, qRgb(90, 90, 90) } },
+        { "scratchview", { { 240, 160 }, qRgb(90, 90, 90) } },
     };
     return all;
 }

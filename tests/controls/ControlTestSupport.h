@@ -3,11 +3,9 @@
 #include "platform/Geometry.h"
 #include "platform/ImageView.h"
 #include "platform/Touch.h"
-#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
 
 #include <string>
-
-class QColor;
 
 namespace controls_test {
 

@@ -55,7 +55,8 @@ TEST_F(ScratchPad, ShowsItsPictureAndSlidesInFromOnePadHeightBelow)
     auto picture = std::dynamic_pointer_cast<platform::ImageView>(pad->subviews()[0]);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(TestPictures::shows(*picture, "scratchview"));
-    EXPECT_EQ(picture->frame(), platform::Rect(0, 0, 430, 320));
+    platform::Size size = TestPictures::sizeOf("scratchview");
+    EXPECT_EQ(picture->frame(), platform::Rect(0, 0, size.width, size.height));
 
     EXPECT_EQ(pad->frame(), restingFrame);
     EXPECT_EQ(pad->presentationFrame(), platform::Rect(0, 480, 320, 430));
