@@ -33,8 +33,8 @@ void TTDeviationSlider::initWithNotifier(TTSliderNotifier* notifier)
 void TTDeviationSlider::positionKnob()
 {
     m_middle = bounds().width() * 0.5f;
-    // The knob's left edge runs from middle - 110 to middle + 90 on a
-    // 240-point slider, so its centre stays 5 points right of the finger.
+    // On a 240-point slider the knob's left edge runs from 10 to 210 while
+    // the finger runs from 20 to 220, so the knob stays under the finger.
     auto left = static_cast<float>((m_middle - 10) + m_deviation * static_cast<double>(m_middle - 20) * deviationPerPoint);
     if (m_knobView)
         m_knobView->setFrame({ left, knobTop, knobSide, knobSide });
