@@ -170,18 +170,21 @@ bool ControlArt::drawRepeatButton(bool lit)
         painter.drawArc(loop, 210 * 16, 140 * 16);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        // Arrow heads at the ends of the arcs, pointing round the loop.
+        // Arrow heads at the ends of the arcs, along the loop's tangent.
         const double rx = loop.width() / 2;
         const double ry = loop.height() / 2;
-        auto head = [&](double degrees, double direction) {
+        auto head = [&](double degrees) {
             const double a = degrees * std::numbers::pi / 180;
             const QPointF tip(centre.x() + rx * std::cos(a), centre.y() - ry * std::sin(a));
+            QPointF along(-rx * std::sin(a), -ry * std::cos(a));
+            along /= std::hypot(along.x(), along.y());
+            const QPointF across(-along.y(), along.x());
             QPolygonF triangle;
-            triangle << tip + QPointF(direction * 3.2, 0) << tip + QPointF(-direction * 1.2, -2.6) << tip + QPointF(-direction * 1.2, 2.6);
+            triangle << tip + along * 3.4 << tip - along * 1.0 + across * 2.8 << tip - along * 1.0 - across * 2.8;
             painter.drawPolygon(triangle);
         };
-        head(170, -1);
-        head(350, 1);
+        head(170);
+        head(350);
         Finish::drawEngraved(painter, QRectF(cap.x(), 28, cap.width(), 8), "REPEAT", Finish::font(5.5), lit ? QColor(255, 210, 160) : legend);
     });
     return canvas.savePng(m_directory, lit ? "repeat_on" : "repeat_off");

@@ -72,7 +72,7 @@ QPainterPath responseCurve(const QRectF& area, double resonance)
         const double ratio = std::pow(10.0, (f - 0.6) * 3);
         const double q = 0.7 + resonance * 4;
         const double magnitude = 1.0 / std::sqrt(std::pow(1 - ratio * ratio, 2) + std::pow(ratio / q, 2));
-        const double db = std::clamp(20 * std::log10(magnitude), -30.0, 14.0);
+        const double db = std::clamp(20 * std::log10(magnitude), -40.0, 14.0);
         const QPointF point(area.left() + f * area.width(), area.top() + (14 - db) / 44 * area.height());
         if (i == 0)
             curve.moveTo(point);
@@ -129,6 +129,8 @@ bool PanelArt::drawEffectsPanel()
             const double y = plot.top() + plot.height() * i / 4;
             painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         }
+        painter.save();
+        painter.setClipRect(plot);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(80, 230, 130, 90), 1.0));
         painter.drawPath(responseCurve(plot, 0.1));
@@ -136,6 +138,7 @@ bool PanelArt::drawEffectsPanel()
         painter.drawPath(responseCurve(plot, 0.6));
         painter.setPen(QPen(QColor(150, 255, 180), 1.6));
         painter.drawPath(responseCurve(plot, 0.6));
+        painter.restore();
         painter.setFont(Finish::font(6.5, false));
         painter.setPen(QColor(90, 200, 120));
         painter.drawText(QRectF(plot.left(), plot.bottom() + 4, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, "LOW");
