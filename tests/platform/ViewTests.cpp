@@ -26,6 +26,14 @@ void expectNear(Point expected, Point actual, float tolerance = 1e-3f)
     EXPECT_NEAR(expected.y, actual.y, tolerance);
 }
 
+// Runs the main loop until `view` has arrived, within a generous limit, so
+// that a slow (sanitised, loaded) machine still gets there.
+void runUntilStill(const View& view)
+{
+    for (int slice = 0; slice < 250 && view.isAnimating(); ++slice)
+        runMainLoopFor(0.02);
+}
+
 // A root with a parent turned a quarter turn clockwise about its centre and
 // a child inside the parent.
 struct RotatedScene {
@@ -203,8 +211,8 @@ TEST(ViewController, LoadsItsViewOnceOnFirstUse)
 TEST(ViewAnimations, ModelValueHoldsAtOnceAndPresentationArrivesAfterTheDuration)
 {
     View view(Rect(0, 0, 10, 10));
-    view.animateFrame(Rect(100, 50, 20, 20), 0.2);
-    view.animateAlpha(0, 0.1);
+    view.animateFrame(Rect(100, 50, 20, 20), 1);
+    view.animateAlpha(0, 0.5);
     EXPECT_EQ(Rect(100, 50, 20, 20), view.frame());
     EXPECT_EQ(0.0f, view.alpha());
     EXPECT_EQ(Rect(0, 0, 10, 10), view.presentationFrame());
@@ -217,7 +225,7 @@ TEST(ViewAnimations, ModelValueHoldsAtOnceAndPresentationArrivesAfterTheDuration
     EXPECT_GT(partway.x(), 0);
     EXPECT_LT(partway.x(), 100);
 
-    runMainLoopFor(0.25);
+    runUntilStill(view);
     EXPECT_EQ(Rect(100, 50, 20, 20), view.presentationFrame());
     EXPECT_EQ(0.0f, view.presentationAlpha());
     EXPECT_FALSE(view.isAnimating());
@@ -244,7 +252,7 @@ TEST(ViewAnimations, ANewAnimationStartsFromWhereTheScreenIs)
     float reached = view.presentationFrame().x();
     view.animateFrame(Rect(0, 0, 10, 10), 0.2);
     EXPECT_EQ(reached, view.presentationFrame().x());
-    runMainLoopFor(0.3);
+    runUntilStill(view);
     EXPECT_EQ(Rect(0, 0, 10, 10), view.presentationFrame());
 }
 

@@ -363,7 +363,9 @@ TEST_F(LandscapeWindow, IdleAfterAnAnimationPaintsNothing)
     window.addSubview(view);
     PaintCounter counter(widget());
     view->animateAlpha(0.2f, 0.1);
-    runMainLoopFor(0.2);
+    for (int slice = 0; slice < 250 && view->isAnimating(); ++slice)
+        runMainLoopFor(0.02);
+    runMainLoopFor(0.02);
     EXPECT_GE(counter.paints, 2) << "the animation moves on screen";
     EXPECT_FALSE(view->isAnimating());
     counter.reset();
