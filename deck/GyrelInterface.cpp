@@ -14,15 +14,10 @@
 #include "platform/TabBar.h"
 #include "platform/Window.h"
 
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Pictures and texts that must read upright on the landscape screen turn a
-// quarter turn about their centre.
-const platform::AffineTransform upright = platform::AffineTransform::rotation(static_cast<float>(std::numbers::pi / 2));
 
 std::shared_ptr<platform::Image> picture(const char* name)
 {
@@ -100,17 +95,14 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     outlets.deviationSlider->setImage(picture("slider_track"));
     outlets.deviationText = makeDeviationText();
     outlets.repeatButton = std::make_shared<TTRepeatButton>(gyrel_layout::repeatButton);
-    outlets.repeatButton->setTransform(upright);
     outlets.tabBar = makeTabBar();
 
     auto startButton = std::make_shared<GyrelStartButton>(gyrel_layout::startButton);
-    startButton->setTransform(upright);
     startButton->setControllerClass(speedHandler.get());
     startButton->setFilePickerButton(itemTagged(*outlets.tabBar, GyrelViewController::recordsTab));
     made.startButton = startButton;
 
     made.speedButtons = std::make_shared<TTSpeedButtons>(gyrel_layout::speedButtons);
-    made.speedButtons->setTransform(upright);
     made.speedButtons->setControllerClass(speedHandler.get());
     made.speedButtons->addSubview(imageView("speed_buttons", made.speedButtons->bounds()));
 

@@ -26,17 +26,19 @@ constexpr platform::Rect platter { 6, 60, 308, 308 };
 constexpr platform::Rect record { 28, 82, 264, 264 };
 constexpr platform::Rect tonearmBase { 275, 351, 56, 56 };
 constexpr platform::Rect tonearm { 112, 354, 232, 60 };
-// In the free corner below-left of the platter on screen, as on a real
-// deck, turned upright.
+// The control pictures are drawn as a person sees them on the landscape
+// screen, so the controls are not turned.
+// In the free corner below-left of the platter on screen, as on a real deck.
 constexpr platform::Rect startButton { 2, 52, 48, 48 };
-// Right of the platter under the tone arm, turned upright: 33 above 45.
-constexpr platform::Rect speedButtons { 33, 347, 44, 90 };
-// Along the right edge of the screen: the pitch fader, faster upwards.
-constexpr platform::Rect deviationSlider { 44, 416, 240, 64 };
-// Below the fader, turned upright.
-constexpr platform::Rect deviationText { -5, 431, 56, 34 };
-// In the free corner above-left of the platter on screen, turned upright.
+// In the free corner above-left of the platter on screen.
 constexpr platform::Rect repeatButton { 272, 54, 44, 44 };
+// Along the right edge of the screen: the pitch fader, faster upwards.
+constexpr platform::Rect deviationSlider { 48, 416, 240, 64 };
+// Below it, in the screen's bottom-right corner: 33 on the left, 45 on the
+// right.
+constexpr platform::Rect speedButtons { 2, 388, 44, 90 };
+// Beside the fader's foot, under the tone arm; the label turns upright.
+constexpr platform::Rect deviationText { 45, 377, 44, 30 };
 
 }
 
