@@ -353,9 +353,10 @@ bool DeckArt::drawDeckBackground()
     painter.drawLine(QPointF(0, 370.5), QPointF(320, 370.5));
     painter.setPen(QPen(QColor(0, 0, 0, 140), 1));
     painter.drawLine(QPointF(0, 49.5), QPointF(320, 49.5));
-    // The maker's mark at the top-left corner of the screen.
-    canvas.drawUprightText(QPointF(308, 86), "SOLMIRA", 9, QColor(170, 172, 180));
-    canvas.drawUprightText(QPointF(298, 86), "DIRECT DRIVE", 4.5, QColor(120, 122, 130), false);
+    // The maker's mark in the screen's top-right corner, above the pitch
+    // fader and clear of the tone arm.
+    canvas.drawUprightText(QPointF(305, 448), "SOLMIRA", 8.5, QColor(170, 172, 180));
+    canvas.drawUprightText(QPointF(296, 448), "DIRECT DRIVE", 4.5, QColor(120, 122, 130), false);
     return canvas.savePng(m_directory, "deck_background");
 }
 
