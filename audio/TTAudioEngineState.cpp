@@ -1,0 +1,7 @@
+#include "audio/TTAudioEngineState.h"
+
+TTAudioEngineState& audioEngineState()
+{
+    static auto* state = new TTAudioEngineState;
+    return *state;
+}

@@ -1,0 +1,12 @@
+# The harness plays a player on a generated record through the capture sink.
+add_library(solmira_playback_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/PlaybackHarness.cpp)
+target_link_libraries(solmira_playback_harness PUBLIC solmira_audio GTest::gtest)
+
+solmira_add_test(TTAudioPlayerTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioPlayerTest.cpp
+    LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures
+    THREADED)
+
+solmira_add_test(TTLowPassFilterTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTLowPassFilterTest.cpp
+    LIBRARIES solmira_audio)

@@ -1,0 +1,127 @@
+#include "tests/audio/PlaybackHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace playback {
+namespace {
+
+constexpr float kSmoothingSpeed = 0.58f;
+
+// The inverse of the pattern's step 0x0305 modulo 2^16.
+constexpr uint16_t inverseOfPatternStep()
+{
+    uint32_t inverse = 0x0305;
+    for (int i = 0; i < 5; ++i)
+        inverse = inverse * (2 - 0x0305 * inverse);
+    return uint16_t(inverse);
+}
+
+}
+
+float Motion::step(float target)
+{
+    const float played = speed;
+    if (speed < target)
+        speed = std::min(float(speed + 0.0005), target);
+    else if (speed > target)
+        speed = std::max(float(speed - 0.0005), target);
+    index = index + 2 * speed;
+    return played;
+}
+
+std::optional<int64_t> recordFrameOf(const int16_t* frame)
+{
+    const auto frameNumber = uint16_t(uint16_t(uint16_t(frame[0]) - 0x0102) * inverseOfPatternStep());
+    if (uint16_t(frame[1]) != uint16_t(0x0102 + frameNumber * 0x0305 + 0x4000))
+        return std::nullopt;
+    return frameNumber;
+}
+
+uint32_t leadInFrames()
+{
+    Motion motion;
+    uint32_t frames = 0;
+    // The frame whose step runs off the buffer is the last silent one.
+    do {
+        motion.step(1);
+        ++frames;
+    } while (motion.index < float(2 * kWindowFrames));
+    return frames;
+}
+
+std::vector<int16_t> expectedWithinWindow(const std::vector<int16_t>& record, int64_t windowStart, Motion& motion,
+    float target, int16_t (&last)[2], uint32_t frames)
+{
+    std::vector<int16_t> expected;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int64_t frame = windowStart + ((uint32_t(motion.index) & ~1u) / 2);
+        const float speed = std::fabs(motion.step(target));
+        for (int channel = 0; channel < 2; ++channel) {
+            int16_t sample = record[size_t(2 * frame + channel)];
+            if (speed < kSmoothingSpeed) {
+                const int mean = (sample + last[channel]) / 2;
+                sample = int16_t(double(speed) * mean * (1 / 0.58));
+                last[channel] = sample;
+            }
+            expected.push_back(sample);
+        }
+        EXPECT_GE(motion.index, 0) << "the expectation left its window at frame " << i;
+        EXPECT_LT(motion.index, float(2 * kWindowFrames)) << "the expectation left its window at frame " << i;
+    }
+    return expected;
+}
+
+Deck::Deck() = default;
+
+Deck::~Deck()
+{
+    if (m_player) {
+        m_player->stop();
+        // The loading thread lets go within a second of the stop; waiting
+        // for it keeps one test's player out of the next test's engine.
+        std::weak_ptr<TTAudioPlayer> gone = m_player;
+        m_player.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!gone.expired() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(gone.expired()) << "the player outlived its loading thread";
+    }
+    platform::AudioOutput::useDeviceSink();
+}
+
+bool Deck::load(const std::filesystem::path& path)
+{
+    m_capture = platform::AudioOutput::useCaptureSink();
+    m_player = TTAudioPlayer::create(path.string());
+    return m_player->load();
+}
+
+bool Deck::hearUntil(uint64_t frames)
+{
+    if (frames <= heardFrames())
+        return true;
+    return m_capture->pull(uint32_t(frames - heardFrames()), m_heard);
+}
+
+bool Deck::beforeBuffer(uint32_t buffer, const std::function<void()>& change)
+{
+    // Buffer b is rendered once buffer b - 3 has gone into the ring in
+    // front of the sink, which holds less than one buffer. Halfway through
+    // hearing buffer b - 3, buffer b - 1 is rendered and buffer b is not.
+    const uint64_t halfway = uint64_t(buffer - 3) * kBufferFrames + kBufferFrames / 2;
+    if (buffer < 3 || heardFrames() > halfway) {
+        ADD_FAILURE() << "too late to change buffer " << buffer;
+        return false;
+    }
+    if (!hearUntil(halfway))
+        return false;
+    change();
+    return true;
+}
+
+}

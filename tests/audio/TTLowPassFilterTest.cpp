@@ -1,0 +1,185 @@
+#include "audio/TTLowPassFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct CoefficientCase {
+    float cutoff;
+    float a0, a1, a2, b1, b2;
+    float b1Tolerance;
+};
+
+class TTLowPassFilterCoefficients : public testing::TestWithParam<CoefficientCase> {};
+
+TEST_P(TTLowPassFilterCoefficients, MatchTheDesignedFilterAt44100Hz)
+{
+    const CoefficientCase& c = GetParam();
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.cutoff.store(c.cutoff);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    EXPECT_EQ(state.mA0l.load(), c.a0);
+    EXPECT_EQ(state.mA1l.load(), c.a1);
+    EXPECT_EQ(state.mA2l.load(), c.a2);
+    EXPECT_NEAR(state.mB1l.load(), c.b1, c.b1Tolerance);
+    EXPECT_EQ(state.mB2l.load(), c.b2);
+    // Both channels share them.
+    EXPECT_EQ(state.mA0r.load(), state.mA0l.load());
+    EXPECT_EQ(state.mA1r.load(), state.mA1l.load());
+    EXPECT_EQ(state.mA2r.load(), state.mA2l.load());
+    EXPECT_EQ(state.mB1r.load(), state.mB1l.load());
+    EXPECT_EQ(state.mB2r.load(), state.mB2l.load());
+    EXPECT_EQ(state.mLastCutoff.load(), c.cutoff);
+    EXPECT_EQ(state.mLastResonance.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cutoffs, TTLowPassFilterCoefficients,
+    testing::Values(
+        // Half the Nyquist rate: b1 is cos(pi/2) in single precision, almost 0.
+        CoefficientCase { 11025, 0.333333343f, 0.666666687f, 0.333333343f, 5.828e-8f, 0.333333343f, 0.001e-8f },
+        CoefficientCase { 1000, 0.00473041832f, 0.00946083665f, 0.00473041832f, -1.84849691f, 0.867418587f, 0 }));
+
+TEST(TTLowPassFilter, ACutoffAboveTheLimitIsFilteredAtNineTenthsOfHalfTheRate)
+{
+    TTFilterState beyond;
+    TTLowPassFilter::reset(beyond, 44100);
+    beyond.cutoff.store(TTLowPassFilter::cutoffForKnob(2, 44100));
+    EXPECT_EQ(beyond.cutoff.load(), 22110);
+    TTLowPassFilter::updateCoefficients(beyond, 44100);
+    TTFilterState limit;
+    TTLowPassFilter::reset(limit, 44100);
+    limit.cutoff.store(19845);
+    TTLowPassFilter::updateCoefficients(limit, 44100);
+    EXPECT_EQ(beyond.mA0l.load(), limit.mA0l.load());
+    EXPECT_EQ(beyond.mB1l.load(), limit.mB1l.load());
+    EXPECT_EQ(beyond.mB2l.load(), limit.mB2l.load());
+}
+
+TEST(TTLowPassFilter, ClampsTheSettingsAndKeepsTheClampedValues)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.cutoff.store(10);
+    state.resonance.store(15);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    EXPECT_EQ(state.cutoff.load(), 60);
+    EXPECT_EQ(state.resonance.load(), 10);
+    EXPECT_EQ(state.mLastCutoff.load(), 60);
+    EXPECT_EQ(state.mLastResonance.load(), 10);
+    state.resonance.store(-12);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    EXPECT_EQ(state.resonance.load(), -10);
+}
+
+TEST(TTLowPassFilter, RecomputesTheCoefficientsOnlyWhenASettingChanged)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    const float computed = state.mA0l.load();
+    // A marker in place of a coefficient survives while nothing changes...
+    state.mA0l.store(123);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    EXPECT_EQ(state.mA0l.load(), 123);
+    // ...and goes at the smallest change of either setting.
+    state.resonance.store(0x1p-20f);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    EXPECT_NE(state.mA0l.load(), 123);
+    state.mA0l.store(123);
+    state.resonance.store(0);
+    state.cutoff.store(11025);
+    TTLowPassFilter::updateCoefficients(state, 44100);
+    EXPECT_EQ(state.mA0l.load(), computed);
+}
+
+struct SteadyCase {
+    float cutoff;
+    float resonance;
+    // At the lowest cutoffs the single-precision coefficients move the gain
+    // at zero frequency by a few parts in ten thousand.
+    int tolerance;
+};
+
+class TTLowPassFilterSteadyInput : public testing::TestWithParam<SteadyCase> {};
+
+TEST_P(TTLowPassFilterSteadyInput, SettlesAtElevenEighthsOfTheInput)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.cutoff.store(GetParam().cutoff);
+    state.resonance.store(GetParam().resonance);
+    std::vector<int16_t> samples;
+    // Several buffers, so the history is carried from one to the next.
+    for (int buffer = 0; buffer < 20; ++buffer) {
+        samples.assign(2 * 5292, 8000);
+        TTLowPassFilter::process(state, samples.data(), 5292, 44100);
+    }
+    EXPECT_NEAR(samples[samples.size() - 2], 11000, GetParam().tolerance);
+    EXPECT_NEAR(samples[samples.size() - 1], 11000, GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TTLowPassFilterSteadyInput,
+    testing::Values(SteadyCase { 11025, 0, 1 }, SteadyCase { 1000, 0, 1 }, SteadyCase { 200, 10, 1 },
+        SteadyCase { 19845, 5, 1 }, SteadyCase { 60, -10, 4 }, SteadyCase { 60, 10, 4 }));
+
+TEST(TTLowPassFilter, LeavesSamplesUnfilteredWhereTheOutputReachesFullScale)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    // 30000 would settle at 41250, beyond full scale: those samples stay as
+    // they were, neither clipped nor changed, while the history goes on.
+    std::vector<int16_t> samples(2 * 2000, 30000);
+    TTLowPassFilter::process(state, samples.data(), 2000, 44100);
+    EXPECT_LT(samples[0], 30000); // the first output is below full scale
+    EXPECT_EQ(samples[2 * 1999], 30000);
+    EXPECT_EQ(samples[2 * 1999 + 1], 30000);
+    EXPECT_GT(state.mY1l.load(), 1.0f);
+    EXPECT_EQ(state.mX1l.load(), 1.5f * (30000 / 32768.0f));
+}
+
+TEST(TTLowPassFilter, FiltersEachChannelWithItsOwnHistory)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    std::vector<int16_t> samples;
+    for (int frame = 0; frame < 3000; ++frame) {
+        samples.push_back(8000);
+        samples.push_back(-4000);
+    }
+    TTLowPassFilter::process(state, samples.data(), 3000, 44100);
+    EXPECT_NEAR(samples[2 * 2999], 11000, 1);
+    EXPECT_NEAR(samples[2 * 2999 + 1], -5500, 1);
+}
+
+struct KnobCase {
+    float knob;
+    float cutoff;
+    float resonance;
+};
+
+TEST(TTLowPassFilter, KnobsMapLinearlyOntoTheRangesAndBack)
+{
+    const KnobCase cases[] = {
+        { 0, 60, -10 },
+        { 0.5f, 60 + 0.5f * 11025, 0 },
+        { 1, 60 + 11025, 10 },
+    };
+    for (const KnobCase& c : cases) {
+        SCOPED_TRACE(c.knob);
+        EXPECT_EQ(TTLowPassFilter::cutoffForKnob(c.knob, 44100), c.cutoff);
+        EXPECT_EQ(TTLowPassFilter::resonanceForKnob(c.knob), c.resonance);
+        EXPECT_FLOAT_EQ(TTLowPassFilter::knobForCutoff(c.cutoff, 44100), c.knob);
+        EXPECT_FLOAT_EQ(TTLowPassFilter::knobForResonance(c.resonance), c.knob);
+    }
+    // What a freshly loaded record's filter reads on the knobs.
+    EXPECT_FLOAT_EQ(TTLowPassFilter::knobForCutoff(11025, 44100), 0.9945578f);
+    EXPECT_FLOAT_EQ(TTLowPassFilter::knobForCutoff(2000, 8000), 0.97f);
+    EXPECT_EQ(TTLowPassFilter::knobForResonance(0), 0.5f);
+    // Without a record there is no rate to read a cutoff against.
+    EXPECT_EQ(TTLowPassFilter::knobForCutoff(11025, 0), 0);
+}
+
+}
