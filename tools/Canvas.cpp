@@ -1,9 +1,9 @@
 #include "tools/Canvas.h"
 
+#include "tools/Finish.h"
 #include "tools/Texture.h"
 
 #include <QDir>
-#include <QFont>
 
 namespace tools {
 
@@ -31,11 +31,7 @@ void Canvas::begin()
 void Canvas::drawUprightText(QPointF centre, const QString& text, double pointSize, QColor colour, bool bold)
 {
     drawUpright(centre, [&](QPainter& painter) {
-        QFont font("DejaVu Sans");
-        font.setPointSizeF(pointSize);
-        font.setBold(bold);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        painter.setFont(font);
+        painter.setFont(Finish::font(pointSize, bold));
         painter.setPen(colour);
         const QRectF box(-200, -pointSize * 2, 400, pointSize * 4);
         painter.drawText(box, Qt::AlignCenter, text);

@@ -1,6 +1,7 @@
 #include "tools/DeckArt.h"
 
 #include "tools/Canvas.h"
+#include "tools/Finish.h"
 #include "tools/Texture.h"
 
 #include <QConicalGradient>
@@ -313,24 +314,7 @@ bool DeckArt::drawToneArmBase()
 bool DeckArt::drawDeckBackground()
 {
     Canvas canvas(320, 480);
-    const int width = canvas.image().width();
-    const int height = canvas.image().height();
-    Texture texture(41);
-    // Brushed along portrait y: the streaks run left to right on screen.
-    const auto grain = texture.brushed(width, height);
-    canvas.forEachPixel([&](double x, double y, QRgb) {
-        const int px = static_cast<int>(x * Canvas::pixelsPerPoint);
-        const int py = static_cast<int>(y * Canvas::pixelsPerPoint);
-        double grey = 52 + grain[static_cast<size_t>(py) * width + px] * 7;
-        // Light from the top of the screen: the plinth brightens towards +x.
-        grey += 14 * (x / 320.0 - 0.5);
-        // The plinth's bevelled edges.
-        if (x > 318.5)
-            grey += 40;
-        if (x < 1.5)
-            grey -= 25;
-        return opaque(grey, 3);
-    });
+    Finish::fillBrushedMetal(canvas, 41, 52);
     QPainter& painter = canvas.painter();
     // The well the platter turns in, darker and shaded on the lit side.
     QRadialGradient well(deckCentre, platterRadius + 5);

@@ -1,10 +1,31 @@
 #include "tools/Finish.h"
 
+#include "tools/Canvas.h"
+#include "tools/Texture.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 namespace tools {
+
+void Finish::fillBrushedMetal(Canvas& canvas, std::uint32_t seed, double base)
+{
+    const int width = canvas.image().width();
+    Texture texture(seed);
+    const auto grain = texture.brushed(width, canvas.image().height());
+    const double portraitWidth = canvas.size().width();
+    canvas.forEachPixel([&](double x, double y, QRgb) {
+        const int px = static_cast<int>(x * Canvas::pixelsPerPoint);
+        const int py = static_cast<int>(y * Canvas::pixelsPerPoint);
+        double grey = base + grain[static_cast<size_t>(py) * width + px] * 7 + 14 * (x / portraitWidth - 0.5);
+        if (x > portraitWidth - 1.5)
+            grey += 38;
+        if (x < 1.5)
+            grey -= 25;
+        return Texture::shade(qRgb(0, 0, 3), grey);
+    });
+}
 
 QFont Finish::font(double size, bool bold)
 {

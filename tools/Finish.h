@@ -5,12 +5,21 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <cstdint>
+
 namespace tools {
+
+class Canvas;
 
 // The surface finishes the controls share, drawn in a frame as seen on
 // screen (light from the top, shadows below).
 class Finish {
 public:
+    // Fills the whole canvas with dark brushed aluminium, its streaks running
+    // left to right on screen, brighter towards the light, with bevelled
+    // top and bottom edges. `base` is its mean grey level (0..255).
+    static void fillBrushedMetal(Canvas& canvas, std::uint32_t seed, double base);
+
     // The deck's font at `size` points.
     static QFont font(double size, bool bold = true);
 

@@ -31,23 +31,6 @@ QPointF onDial(QPointF centre, double degreesFromTop, double radius)
     return centre + QPointF(std::sin(a), -std::cos(a)) * radius;
 }
 
-// A panel of dark brushed metal, its streaks running left to right on screen.
-void fillBrushedPanel(Canvas& canvas, std::uint32_t seed, double base)
-{
-    const int width = canvas.image().width();
-    Texture texture(seed);
-    const auto grain = texture.brushed(width, canvas.image().height());
-    const double portraitWidth = canvas.size().width();
-    canvas.forEachPixel([&](double x, double y, QRgb) {
-        const int px = static_cast<int>(x * Canvas::pixelsPerPoint);
-        const int py = static_cast<int>(y * Canvas::pixelsPerPoint);
-        double grey = base + grain[static_cast<size_t>(py) * width + px] * 7 + 12 * (x / portraitWidth - 0.5);
-        if (x > portraitWidth - 1.5)
-            grey += 35;
-        return Texture::shade(qRgb(0, 0, 3), grey);
-    });
-}
-
 // A round recess in the panel, shaded as if the light came from the top.
 void drawRecess(QPainter& painter, QPointF centre, double radius)
 {
@@ -97,7 +80,7 @@ bool PanelArt::drawEffectsPanel()
     // (166, 88); the switch (272, 148, 32 x 32) at (164, 32); the caption
     // (90, 140, 200 x 20, turned) spans x 50..250 at y 120..140.
     Canvas canvas(320, 430);
-    fillBrushedPanel(canvas, 53, 50);
+    Finish::fillBrushedMetal(canvas, 53, 50);
     canvas.drawAsSeen([&](QPainter& painter) {
         for (const QPointF& knob : { QPointF(92, 88), QPointF(166, 88) })
             drawRecess(painter, knob, 36);
@@ -247,7 +230,7 @@ bool PanelArt::drawScratchPad()
     // here: the strip x < 80 that does nothing is the bottom 80 points, the
     // start/stop area (10 < x < 75, 10 < y < 50) its left end.
     Canvas canvas(320, 430);
-    fillBrushedPanel(canvas, 67, 44);
+    Finish::fillBrushedMetal(canvas, 67, 44);
     canvas.drawAsSeen([&](QPainter& painter) {
         // The scratch surface: grooves along the finger's path, left and right.
         const QRectF surface(4, 4, 422, 232);
