@@ -1,14 +1,18 @@
 #include "controls/TTScratchView.h"
 
+#include "audio/TTAudioEngineState.h"
+#include "audio/TTAudioPlayer.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/Application.h"
 #include "platform/ImageView.h"
 #include "tests/controls/ControlTestSupport.h"
+#include "tests/controls/LoadedRecord.h"
 #include "tests/motion/RecordingPlayer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,6 +301,37 @@ TEST_F(ScratchPad, APadClosedWithAHoldPendingSendsNothingMore)
     pad.reset();
     platform::runMainLoopFor(0.25);
     EXPECT_TRUE(speeds().empty());
+}
+
+}
+
+namespace {
+
+// The pad drives the real player's target speed, beside the speed handler.
+TEST(ScratchPadOnAPlayer, ThePlayersSpeedFollowsTheFinger)
+{
+    TestPictures pictures;
+    controls_test::LoadedRecord record;
+    ASSERT_TRUE(record.loaded);
+    std::shared_ptr<TTSpeedHandler> speedHandler = TTSpeedHandler::createWithoutMotionThread();
+    speedHandler->setPlayerDelegate(record.player);
+    auto pad = std::make_shared<TTScratchView>(restingFrame);
+    pad->setPlayer(record.player);
+    pad->setSpeedHandler(speedHandler.get());
+    const std::atomic<float>& target = audioEngineState().audioSpeed;
+
+    Finger finger(*pad);
+    finger.began({ 40, 30 });
+    finger.ended({ 40, 30 });
+    EXPECT_EQ(target.load(), 1);
+    finger.began({ 280, 100 });
+    ::testing::internal::CaptureStdout();
+    finger.moved({ 280, 130 });
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(target.load(), -4);
+    finger.ended({ 280, 130 });
+    EXPECT_EQ(target.load(), 1);
+    speedHandler->unsetPlayerDelegate();
 }
 
 }
