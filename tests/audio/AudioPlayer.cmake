@@ -10,3 +10,9 @@ solmira_add_test(TTAudioPlayerTest
 solmira_add_test(TTLowPassFilterTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTLowPassFilterTest.cpp
     LIBRARIES solmira_audio)
+
+# Replaces operator new and interposes pthread_mutex_lock, which the thread
+# sanitizer also intercepts: so not labelled threaded.
+solmira_add_test(TTAudioRenderRealTimeTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioRenderRealTimeTest.cpp
+    LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures ${CMAKE_DL_LIBS})

@@ -1,0 +1,195 @@
+// Proves that the real-time audio threads (the queue's render thread with
+// the player's render callback, and the silent sink's clock) allocate
+// nothing and take no lock: this executable replaces the global operator new
+// and interposes pthread_mutex_lock, counting the calls made on threads
+// marked real-time, while records play through every path of the callback.
+
+#include "audio/TTAudioPlayer.h"
+#include "platform/AudioOutput.h"
+#include "platform/AudioRealTime.h"
+#include "tests/audio/PlaybackHarness.h"
+#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+std::atomic<int> realTimeAllocations { 0 };
+std::atomic<int> realTimeLocks { 0 };
+
+void* allocate(std::size_t size)
+{
+    if (platform::isAudioRealTimeThread())
+        realTimeAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    std::abort();
+}
+
+}
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    using Lock = int (*)(pthread_mutex_t*);
+    static const Lock realLock = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    if (platform::isAudioRealTimeThread())
+        realTimeLocks.fetch_add(1, std::memory_order_relaxed);
+    return realLock(mutex);
+}
+
+namespace {
+
+using namespace playback;
+
+class TTAudioRenderRealTime : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        realTimeAllocations.store(0);
+        realTimeLocks.store(0);
+    }
+
+    // Forwards, faster, backwards past the start, slow, to a standstill and
+    // off again, through the end of the record and round to its start, with
+    // the filter on and its settings changing on the way.
+    void playEveryPath(Deck& deck)
+    {
+        TTAudioPlayer& player = deck.player();
+        player.setRepeats(true);
+        player.setEffects(true);
+        player.setSpeed(1);
+        uint32_t buffer = 8;
+        const auto next = [&](const std::function<void()>& change) {
+            buffer += 5;
+            ASSERT_TRUE(deck.beforeBuffer(buffer, change));
+        };
+        next([&] { player.setSpeed(2); });
+        next([&] { player.setCutoff(0.2f); });
+        next([&] { player.setSpeed(-1); });
+        next([&] { player.setResonance(0.9f); });
+        next([&] { player.setSpeed(-3); });
+        next([&] { player.setSpeed(0.5f); });
+        next([&] { player.setSpeed(0); });
+        next([&] { player.setEffects(false); });
+        next([&] { player.setSpeed(4); });
+        next([&] { player.setEffects(true); });
+        ASSERT_TRUE(deck.hearUntil(uint64_t(buffer + 40) * kBufferFrames));
+    }
+
+    fixtures::TemporaryDirectory directory;
+};
+
+TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingAndTakesNoLock)
+{
+    const auto path = directory.file("record.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
+        fixtures::patternSamples(3 * kRate, 2)));
+    Deck deck;
+    ASSERT_TRUE(deck.load(path));
+    playEveryPath(deck);
+    deck.player().stop();
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeLocks.load(), 0);
+}
+
+TEST_F(TTAudioRenderRealTime, RenderingAnOggRecordAllocatesNothingAndTakesNoLock)
+{
+    const auto path = directory.file("record.ogg");
+    ASSERT_TRUE(fixtures::writeOggVorbis(path, kRate, 2, fixtures::sineSamples(3 * kRate, 2, kRate)));
+    Deck deck;
+    ASSERT_TRUE(deck.load(path));
+    playEveryPath(deck);
+    deck.player().stop();
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeLocks.load(), 0);
+}
+
+TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingAndTakesNoLock)
+{
+    const auto path = directory.file("record.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+        fixtures::sineSamples(44100, 2, 44100)));
+    platform::AudioOutput::useNullSink();
+    auto player = TTAudioPlayer::create(path.string());
+    ASSERT_TRUE(player->load());
+    player->setSpeed(1);
+    player->setEffects(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // It played: the position moved off the silent first buffer.
+    EXPECT_GT(player->positionInFile(), 0);
+    player->stop();
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeLocks.load(), 0);
+    std::weak_ptr<TTAudioPlayer> gone = player;
+    player.reset();
+    while (!gone.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform::AudioOutput::useDeviceSink();
+}
+
+// The counters see what they are meant to see.
+TEST_F(TTAudioRenderRealTime, CountsAllocationsAndLocksOnMarkedThreads)
+{
+    std::thread([] {
+        platform::markAudioRealTimeThread();
+        delete new int(1);
+        static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock(&mutex);
+        pthread_mutex_unlock(&mutex);
+    }).join();
+    EXPECT_EQ(realTimeAllocations.load(), 1);
+    EXPECT_EQ(realTimeLocks.load(), 1);
+}
+
+}
