@@ -40,6 +40,10 @@ GyrelViewController::GyrelViewController(Outlets outlets)
 GyrelViewController::~GyrelViewController()
 {
     invalidateAndRemoveHoldTimer();
+    // The speed handler lives on with its motion thread; it must not turn the
+    // images of a deck that is gone, nor keep playing its record.
+    takeImagesFromSpeedHandler();
+    releasePlayer();
 }
 
 void GyrelViewController::loadView()

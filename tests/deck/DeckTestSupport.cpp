@@ -21,8 +21,8 @@ void Deck::ensureApplication()
     static int argc = 1;
     static char name[] = "deck-tests";
     static char* argv[] = { name, nullptr };
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
 }
 
 void Deck::settle(double seconds)
