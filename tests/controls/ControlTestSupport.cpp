@@ -3,7 +3,6 @@
 #include "platform/Directories.h"
 #include "platform/Image.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 
@@ -38,18 +37,8 @@ const std::map<std::string, Picture>& pictures()
 
 }
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "controls-test";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 TestPictures::TestPictures(bool drawn)
 {
-    ensureApplication();
     if (drawn) {
         for (const auto& [name, picture] : pictures()) {
             QImage image(static_cast<int>(picture.size.width), static_cast<int>(picture.size.height), QImage::Format_ARGB32);

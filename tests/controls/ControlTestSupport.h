@@ -9,9 +9,6 @@
 
 namespace controls_test {
 
-// Views, pictures and timers live on the Qt application; the tests keep one.
-void ensureApplication();
-
 // A resource directory of the controls' pictures, each filled with a colour
 // of its own so a test can tell which one a control shows. The directory is
 // the resource directory while the object lives.

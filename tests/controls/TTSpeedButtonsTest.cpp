@@ -18,7 +18,6 @@ class SpeedButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        controls_test::ensureApplication();
         speedHandler->setPlayerDelegate(player);
         buttons->setControllerClass(speedHandler.get());
     }
