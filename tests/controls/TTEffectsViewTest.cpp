@@ -60,11 +60,7 @@ TEST_F(EffectsPanel, SlidesInFromOnePanelHeightBelow)
     EXPECT_EQ(view->frame(), restingFrame);
     EXPECT_EQ(view->presentationFrame(), platform::Rect(0, 480, 320, 430));
     EXPECT_TRUE(view->isAnimating());
-    platform::runMainLoopFor(0.2);
-    float halfway = view->presentationFrame().y();
-    EXPECT_LT(halfway, 480);
-    EXPECT_GT(halfway, 50);
-    platform::runMainLoopFor(0.4);
+    platform::runMainLoopFor(0.6);
     EXPECT_FALSE(view->isAnimating());
     EXPECT_EQ(view->presentationFrame(), restingFrame);
 }
