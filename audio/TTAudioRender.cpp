@@ -59,7 +59,17 @@ inline float stepTowards(float speed, float target)
     return speed;
 }
 
-void renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, TTAudioEngineState& engine)
+// Leaves the frames as they are: the filter is off.
+struct Unfiltered {
+    void filterFrame(int16_t&, int16_t&) { }
+};
+
+// Renders the frames and, with a filter pass, filters each one as soon as it
+// is made: one loop lets the processor overlap the filter's arithmetic with
+// the stepping, and what comes out is what filtering the rendered buffer
+// afterwards would give.
+template <typename FramePass>
+FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, TTAudioEngineState& engine, FramePass pass)
 {
     TTAudioBuffer* buffer = player.currentBuffer();
     RenderState state { engine.audioCurrentSpeed.load(relaxed), buffer->sampleIndex.load(relaxed),
@@ -76,6 +86,7 @@ void renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, TTAud
             left = smooth(left, state.lastLeft, absoluteSpeed);
             right = smooth(right, state.lastRight, absoluteSpeed);
         }
+        pass.filterFrame(left, right);
         output[2 * frame] = left;
         output[2 * frame + 1] = right;
 
@@ -98,6 +109,7 @@ void renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, TTAud
     engine.audioCurrentSpeed.store(state.currentSpeed, relaxed);
     engine.lastSample[0].store(state.lastLeft, relaxed);
     engine.lastSample[1].store(state.lastRight, relaxed);
+    return pass;
 }
 
 }
@@ -117,10 +129,13 @@ void TTAudioRender(void* userData, platform::AudioQueue* queue, platform::AudioQ
         return;
     }
     const uint32_t frames = capacity / kBytesPerFrame;
-    renderFrames(player, output, frames, engine);
+    if (engine.filter.effectsOn.load(relaxed)) {
+        const TTLowPassFilter::Pass filter = TTLowPassFilter::beginPass(engine.filter, player.queueFormat().mSampleRate);
+        TTLowPassFilter::endPass(engine.filter, renderFrames(player, output, frames, engine, filter));
+    } else {
+        renderFrames(player, output, frames, engine, Unfiltered {});
+    }
     buffer->mAudioDataByteSize = capacity;
-    if (engine.filter.effectsOn.load(relaxed))
-        TTLowPassFilter::process(engine.filter, output, frames, player.queueFormat().mSampleRate);
     queue->enqueueBuffer(buffer);
 }
 

@@ -13,17 +13,9 @@ constexpr float kMaximumResonance = 10;
 // the filter would turn unstable.
 constexpr float kMaximumRelativeCutoff = 0.9f;
 constexpr double kPi = 3.141592653589793;
-// The input history holds each input times this.
-constexpr float kInputHistoryScale = 1.5f;
 
 struct Coefficients {
     float a0, a1, a2, b1, b2;
-};
-
-// One channel's coefficients and history, held in registers over a buffer.
-struct Channel {
-    Coefficients c;
-    float x1, x2, y1, y2;
 };
 
 Coefficients computeCoefficients(float cutoff, float resonance, double sampleRate)
@@ -39,52 +31,6 @@ Coefficients computeCoefficients(float cutoff, float resonance, double sampleRat
     const float gamma = float((0.5 + beta) * std::cos(omega));
     const float alpha = float((0.5 + beta - gamma) * 0.25);
     return { 2 * alpha, 4 * alpha, 2 * alpha, -2 * gamma, 2 * beta };
-}
-
-Channel loadLeft(const TTFilterState& s)
-{
-    return { { s.mA0l.load(relaxed), s.mA1l.load(relaxed), s.mA2l.load(relaxed), s.mB1l.load(relaxed),
-                 s.mB2l.load(relaxed) },
-        s.mX1l.load(relaxed), s.mX2l.load(relaxed), s.mY1l.load(relaxed), s.mY2l.load(relaxed) };
-}
-
-Channel loadRight(const TTFilterState& s)
-{
-    return { { s.mA0r.load(relaxed), s.mA1r.load(relaxed), s.mA2r.load(relaxed), s.mB1r.load(relaxed),
-                 s.mB2r.load(relaxed) },
-        s.mX1r.load(relaxed), s.mX2r.load(relaxed), s.mY1r.load(relaxed), s.mY2r.load(relaxed) };
-}
-
-void storeLeftHistory(TTFilterState& s, const Channel& channel)
-{
-    s.mX1l.store(channel.x1, relaxed);
-    s.mX2l.store(channel.x2, relaxed);
-    s.mY1l.store(channel.y1, relaxed);
-    s.mY2l.store(channel.y2, relaxed);
-}
-
-void storeRightHistory(TTFilterState& s, const Channel& channel)
-{
-    s.mX1r.store(channel.x1, relaxed);
-    s.mX2r.store(channel.x2, relaxed);
-    s.mY1r.store(channel.y1, relaxed);
-    s.mY2r.store(channel.y2, relaxed);
-}
-
-// Outputs at or beyond full scale leave the sample as it was: the filter
-// never clips. The history takes the unrounded output either way.
-inline int16_t filterSample(Channel& channel, int16_t sample)
-{
-    const Coefficients& c = channel.c;
-    const float x = float(sample) * 0x1p-15f;
-    const float y = c.a1 * channel.x1 + c.a0 * x + c.a2 * channel.x2 - c.b1 * channel.y1 - c.b2 * channel.y2;
-    if (y > -1.0f && y < 1.0f)
-        sample = int16_t(double(y) * 32768.0);
-    channel.x2 = channel.x1;
-    channel.x1 = kInputHistoryScale * x;
-    channel.y2 = channel.y1;
-    channel.y1 = y;
-    return sample;
 }
 
 }
@@ -156,13 +102,31 @@ void TTLowPassFilter::updateCoefficients(TTFilterState& state, double sampleRate
 
 void TTLowPassFilter::process(TTFilterState& state, int16_t* samples, uint32_t frames, double sampleRate)
 {
+    Pass pass = beginPass(state, sampleRate);
+    for (uint32_t frame = 0; frame < frames; ++frame)
+        pass.filterFrame(samples[2 * frame], samples[2 * frame + 1]);
+    endPass(state, pass);
+}
+
+TTLowPassFilter::Pass TTLowPassFilter::beginPass(TTFilterState& state, double sampleRate)
+{
     updateCoefficients(state, sampleRate);
-    Channel left = loadLeft(state);
-    Channel right = loadRight(state);
-    for (uint32_t frame = 0; frame < frames; ++frame) {
-        samples[2 * frame] = filterSample(left, samples[2 * frame]);
-        samples[2 * frame + 1] = filterSample(right, samples[2 * frame + 1]);
-    }
-    storeLeftHistory(state, left);
-    storeRightHistory(state, right);
+    return { { state.mA0l.load(relaxed), state.mA1l.load(relaxed), state.mA2l.load(relaxed), state.mB1l.load(relaxed),
+                 state.mB2l.load(relaxed), state.mX1l.load(relaxed), state.mX2l.load(relaxed),
+                 state.mY1l.load(relaxed), state.mY2l.load(relaxed) },
+        { state.mA0r.load(relaxed), state.mA1r.load(relaxed), state.mA2r.load(relaxed), state.mB1r.load(relaxed),
+            state.mB2r.load(relaxed), state.mX1r.load(relaxed), state.mX2r.load(relaxed), state.mY1r.load(relaxed),
+            state.mY2r.load(relaxed) } };
+}
+
+void TTLowPassFilter::endPass(TTFilterState& state, const Pass& pass)
+{
+    state.mX1l.store(pass.left.x1, relaxed);
+    state.mX2l.store(pass.left.x2, relaxed);
+    state.mY1l.store(pass.left.y1, relaxed);
+    state.mY2l.store(pass.left.y2, relaxed);
+    state.mX1r.store(pass.right.x1, relaxed);
+    state.mX2r.store(pass.right.x2, relaxed);
+    state.mY1r.store(pass.right.y1, relaxed);
+    state.mY2r.store(pass.right.y2, relaxed);
 }

@@ -26,7 +26,46 @@ public:
     static void updateCoefficients(TTFilterState& state, double sampleRate);
 
     // Filters `frames` interleaved stereo frames in place, carrying the
-    // history in `state` over to the next buffer. Allocates nothing, locks
-    // nothing: it runs inside the render callback.
+    // history in `state` over to the next buffer.
     static void process(TTFilterState& state, int16_t* samples, uint32_t frames, double sampleRate);
+
+    // One output buffer's filtering, frame by frame as the frames are made.
+    // A plain value, so that the loop that makes the frames can keep the
+    // coefficients and the history in registers; begun with beginPass and
+    // ended with endPass, which puts the history back into the state.
+    struct Pass {
+        struct Channel {
+            float a0, a1, a2, b1, b2;
+            float x1, x2, y1, y2;
+        };
+        Channel left;
+        Channel right;
+
+        void filterFrame(int16_t& leftSample, int16_t& rightSample)
+        {
+            leftSample = filterSample(left, leftSample);
+            rightSample = filterSample(right, rightSample);
+        }
+
+        // Outputs at or beyond full scale leave the sample as it was: the
+        // filter never clips. The history takes the unrounded output either
+        // way, and holds 1.5 times each input.
+        static int16_t filterSample(Channel& c, int16_t sample)
+        {
+            const float x = float(sample) * 0x1p-15f;
+            const float y = c.a1 * c.x1 + c.a0 * x + c.a2 * c.x2 - c.b1 * c.y1 - c.b2 * c.y2;
+            if (y > -1.0f && y < 1.0f)
+                sample = int16_t(double(y) * 32768.0);
+            c.x2 = c.x1;
+            c.x1 = 1.5f * x;
+            c.y2 = c.y1;
+            c.y1 = y;
+            return sample;
+        }
+    };
+
+    // Brings the coefficients up to date and takes them and the history.
+    // Neither allocates nor locks: the render callback uses them.
+    static Pass beginPass(TTFilterState& state, double sampleRate);
+    static void endPass(TTFilterState& state, const Pass& pass);
 };

@@ -111,6 +111,7 @@ int32_t AudioQueueEngine::stop()
 void AudioQueueEngine::run()
 {
     markAudioRealTimeThread();
+    flushSubnormalsToZero();
     while (m_running.load()) {
         AudioQueueBuffer* buffer = m_fifo.front();
         if (!buffer) {

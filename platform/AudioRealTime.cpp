@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -20,6 +24,16 @@ void markAudioRealTimeThread()
 bool isAudioRealTimeThread()
 {
     return onAudioRealTimeThread;
+}
+
+void flushSubnormalsToZero()
+{
+#if defined(__SSE__)
+    // Flush-to-zero (bit 15) and denormals-are-zero (bit 6).
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#elif defined(__aarch64__)
+    __builtin_aarch64_set_fpcr(__builtin_aarch64_get_fpcr() | (1 << 24));
+#endif
 }
 
 void assertNotOnAudioRealTimeThread([[maybe_unused]] const char* operation)

@@ -12,6 +12,11 @@ namespace platform {
 void markAudioRealTimeThread();
 bool isAudioRealTimeThread();
 
+// Makes the processor treat subnormal floats as zero on the calling thread.
+// A filter fed silence decays into them, and arithmetic on them is many
+// times slower: an audio thread must not slow down when the music stops.
+void flushSubnormalsToZero();
+
 // Debug builds: aborts naming `operation` when called on a marked thread.
 void assertNotOnAudioRealTimeThread(const char* operation);
 

@@ -1,5 +1,6 @@
 #include "platform/AudioOutput.h"
 #include "platform/AudioQueue.h"
+#include "platform/AudioRealTime.h"
 #include "platform/AudioRing.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,19 @@ TEST_F(AudioQueueTest, WithoutASoundCardPlaysOnSilentlyAndSaysSoOnce)
     std::this_thread::sleep_for(300ms);
     first->stop();
     EXPECT_GT(source.callbacks.load(), 6);
+}
+
+TEST(AudioRealTime, FlushesSubnormalsToZeroOnTheThreadThatAsks)
+{
+    volatile float smallestNormal = 0x1p-126f;
+    float halved = 1;
+    std::thread([&] {
+        platform::flushSubnormalsToZero();
+        halved = smallestNormal * 0.5f;
+    }).join();
+    EXPECT_EQ(halved, 0.0f);
+    // Other threads keep the usual arithmetic.
+    EXPECT_EQ(smallestNormal * 0.5f, 0x1p-127f);
 }
 
 TEST(AudioRing, CarriesFramesAcrossItsEndAndTakesNoMoreThanFits)

@@ -1,0 +1,147 @@
+// What the render callback costs for one 0.12 s output buffer of a 44.1 kHz
+// record, as a multiple of real time (the x_realtime column: seconds of
+// audio rendered per second), at steady speeds 1, 0.5, -1 and 2 with the
+// filter off and on, beside a plain copy of the same bytes; and what one
+// refill of the half-second sample buffer costs from WAVE and from Ogg.
+// The callback's runs include the refills it makes on the way (about one in
+// four buffers at speed 1), as in playback.
+
+#include "audio/TTAudioEngineState.h"
+#include "audio/TTAudioFile.h"
+#include "audio/TTAudioPlayer.h"
+#include "audio/TTAudioRender.h"
+#include "platform/AudioOutput.h"
+#include "platform/AudioQueue.h"
+#include "platform/AudioRealTime.h"
+
+#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int64_t kFrames = int64_t(kRate) * 30;
+constexpr uint32_t kQueueBufferBytes = 21168; // 0.12 s
+constexpr double kQueueBufferSeconds = 0.12;
+constexpr uint32_t kHalfSecondBytes = 88200;
+
+void ignoreBuffer(void*, platform::AudioQueue*, platform::AudioQueueBuffer*)
+{
+}
+
+// A loaded player whose own queue waits for a capture that never pulls, so
+// the benchmark alone calls its render callback, on a buffer of a queue of
+// its own that is never started.
+struct Deck {
+    fixtures::TemporaryDirectory directory;
+    std::string wave = directory.file("record.wav").string();
+    std::string ogg = directory.file("record.ogg").string();
+    std::shared_ptr<platform::AudioCapture> capture;
+    std::shared_ptr<TTAudioPlayer> player;
+    std::unique_ptr<platform::AudioQueue> queue;
+    platform::AudioQueueBuffer* buffer { nullptr };
+
+    Deck()
+    {
+        const std::vector<int16_t> samples = fixtures::sineSamples(kFrames, 2, kRate);
+        if (!fixtures::writeSoundFile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, samples)
+            || !fixtures::writeOggVorbis(ogg, kRate, 2, samples))
+            std::abort();
+        capture = platform::AudioOutput::useCaptureSink();
+        player = TTAudioPlayer::create(wave);
+        if (!player->load())
+            std::abort();
+        int32_t status = 0;
+        queue = platform::AudioQueue::newOutput(player->queueFormat(), ignoreBuffer, nullptr, status);
+        if (!queue || queue->allocateBuffer(kQueueBufferBytes, buffer) != platform::kAudioQueueNoError)
+            std::abort();
+    }
+};
+
+Deck& deck()
+{
+    static Deck* instance = new Deck;
+    return *instance;
+}
+
+void renderCallback(benchmark::State& state, float speed, bool effectsOn)
+{
+    Deck& d = deck();
+    // As on the audio queue's render thread.
+    platform::flushSubnormalsToZero();
+    TTAudioEngineState& engine = audioEngineState();
+    engine.audioSpeed.store(speed);
+    engine.audioCurrentSpeed.store(speed);
+    engine.audioRepeats.store(true);
+    d.player->setEffects(effectsOn);
+    d.player->setCutoff(0.3f);
+    for (auto _ : state) {
+        TTAudioRender(d.player.get(), d.queue.get(), d.buffer);
+        benchmark::DoNotOptimize(d.buffer->mAudioData);
+        benchmark::ClobberMemory();
+    }
+    state.counters["x_realtime"] = benchmark::Counter(kQueueBufferSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kQueueBufferBytes);
+}
+
+void copyOfTheSameBytes(benchmark::State& state)
+{
+    std::vector<unsigned char> from(kQueueBufferBytes, 1);
+    std::vector<unsigned char> to(kQueueBufferBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kQueueBufferBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["x_realtime"] = benchmark::Counter(kQueueBufferSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kQueueBufferBytes);
+}
+
+// Forward refills in a row, as playback makes them, from the start again at
+// the record's end.
+void forwardRefill(benchmark::State& state, bool fromOgg)
+{
+    Deck& d = deck();
+    TTAudioFile file(fromOgg ? d.ogg : d.wave);
+    if (!file.isLoaded()) {
+        state.SkipWithError(file.errString());
+        return;
+    }
+    std::vector<int16_t> samples(kHalfSecondBytes / 2);
+    TTAudioBuffer buffer;
+    buffer.file = &file;
+    buffer.byteLength = kHalfSecondBytes;
+    buffer.sampleCount = kHalfSecondBytes / 2;
+    buffer.samples = samples.data();
+    const int64_t end = int64_t(file.bytesInFile());
+    for (auto _ : state) {
+        TTAudioRefillForward(buffer, false);
+        if (buffer.bytePosition.load() >= end)
+            buffer.bytePosition.store(0);
+        benchmark::DoNotOptimize(samples.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(0.5 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}
+
+BENCHMARK_CAPTURE(renderCallback, speed_1_filter_off, 1.0f, false);
+BENCHMARK_CAPTURE(renderCallback, speed_0.5_filter_off, 0.5f, false);
+BENCHMARK_CAPTURE(renderCallback, speed_-1_filter_off, -1.0f, false);
+BENCHMARK_CAPTURE(renderCallback, speed_2_filter_off, 2.0f, false);
+BENCHMARK_CAPTURE(renderCallback, speed_1_filter_on, 1.0f, true);
+BENCHMARK_CAPTURE(renderCallback, speed_0.5_filter_on, 0.5f, true);
+BENCHMARK_CAPTURE(renderCallback, speed_-1_filter_on, -1.0f, true);
+BENCHMARK_CAPTURE(renderCallback, speed_2_filter_on, 2.0f, true);
+BENCHMARK(copyOfTheSameBytes);
+BENCHMARK_CAPTURE(forwardRefill, wave, false);
+BENCHMARK_CAPTURE(forwardRefill, ogg, true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+# The render callback's throughput and the refills' cost; the delay the
+# audio queue adds in front of its sink; and a check that a generated record
+# plays through a real-time sink frame for frame.
+if(NOT TARGET PkgConfig::VORBIS_CODEC)
+    pkg_check_modules(VORBIS_CODEC REQUIRED IMPORTED_TARGET vorbis ogg)
+endif()
+set(player_bench_fixtures
+    ${CMAKE_SOURCE_DIR}/tests/audio/RecordFixtures.cpp
+    ${CMAKE_SOURCE_DIR}/tests/audio/TemporaryDirectory.cpp)
+set(player_bench_libraries solmira_audio PkgConfig::SNDFILE PkgConfig::VORBISENC PkgConfig::VORBIS_CODEC)
+
+add_executable(RenderBenchmark ${CMAKE_CURRENT_LIST_DIR}/RenderBenchmark.cpp ${player_bench_fixtures})
+target_link_libraries(RenderBenchmark PRIVATE ${player_bench_libraries} benchmark::benchmark)
