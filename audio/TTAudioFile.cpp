@@ -163,32 +163,24 @@ uint32_t TTAudioFile::readOgg(uint32_t bytes, int64_t fromByte, void* intoBuffer
         return 0;
     int64_t frame = fromByte / int64_t(m_format.mBytesPerPacket);
     // Seeking makes libvorbisfile decode again from the page before the
-    // frame; the player mostly reads on from where it stopped, which needs none.
-    if (frame != m_oggNextFrame) {
-        m_oggNextFrame = -1;
-        if (ov_pcm_seek(m_oggFile.get(), frame) != 0)
-            return 0;
-        m_oggNextFrame = frame;
-    }
+    // frame; the player mostly reads on from where it stopped, which needs
+    // none. The decoder's own count is asked, not one kept from the bytes
+    // delivered: in a chained stream a link of another layout (mono, say)
+    // delivers bytes that are not stereo frames.
+    if (ov_pcm_tell(m_oggFile.get()) != frame && ov_pcm_seek(m_oggFile.get(), frame) != 0)
+        return 0;
     auto* destination = static_cast<char*>(intoBuffer);
     uint32_t delivered = 0;
-    long decoded = 0;
     int section = 0;
     while (delivered < bytes) {
         int wanted = int(std::min<uint32_t>(bytes - delivered, INT_MAX));
-        decoded = ov_read(m_oggFile.get(), destination + delivered, wanted, 0, 2, 1, &section);
+        long decoded = ov_read(m_oggFile.get(), destination + delivered, wanted, 0, 2, 1, &section);
         if (decoded <= 0)
             break;
         delivered += uint32_t(decoded);
     }
-    // A chained stream may hold a link of another layout (mono, say), whose
-    // samples do not fill whole stereo frames: the caller only ever gets
-    // whole frames. After that, or a decoding error, the decoder's position
-    // is no longer known and the next read seeks.
+    // The caller only ever gets whole frames, also from a link whose
+    // samples do not fill them.
     uint32_t partial = delivered % m_format.mBytesPerPacket;
-    if (decoded < 0 || partial != 0)
-        m_oggNextFrame = -1;
-    else
-        m_oggNextFrame += delivered / m_format.mBytesPerPacket;
     return delivered - partial;
 }

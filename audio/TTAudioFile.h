@@ -70,9 +70,6 @@ private:
     uint16_t m_fileType { kFileTypeNone };
     std::unique_ptr<platform::AudioFile> m_fileID;
     std::unique_ptr<OggVorbis_File> m_oggFile; // set while an Ogg stream is open
-    // The frame the Ogg decoder will deliver next, -1 when not known: a read
-    // that continues where the last one ended needs no seek.
-    int64_t m_oggNextFrame { -1 };
     std::unique_ptr<TTMP3> m_ttMP3File;
     const char* m_errString { nullptr };
     AudioStreamBasicDescription m_format;

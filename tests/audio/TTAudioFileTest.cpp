@@ -327,21 +327,54 @@ TEST_F(TTAudioFileOggReads, ReadsShortNearTheEndAndNothingAtOrPastIt)
     EXPECT_EQ(std::memcmp(buffer, decoded.data(), 8), 0);
 }
 
-TEST(TTAudioFileChainedOgg, DeliversWholeFramesWhenALinkIsMono)
-{
+// A stereo link followed by a mono one: the mono link's samples are not
+// stereo frames, so its bytes do not count the decoder's frames.
+class TTAudioFileChainedOgg : public testing::Test {
+protected:
+    void write(int64_t monoSamples)
+    {
+        std::vector<unsigned char> bytes = fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(1000, 2, 44100), 1);
+        std::vector<unsigned char> mono = fixtures::encodeOggVorbis(44100, 1, fixtures::sineSamples(monoSamples, 1, 44100), 2);
+        bytes.insert(bytes.end(), mono.begin(), mono.end());
+        ASSERT_TRUE(fixtures::writeBytes(path, bytes.data(), bytes.size()));
+    }
+
     TemporaryDirectory directory;
     fs::path path = directory.file("chained.ogg");
-    std::vector<unsigned char> bytes = fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(1000, 2, 44100), 1);
-    std::vector<unsigned char> mono = fixtures::encodeOggVorbis(44100, 1, fixtures::sineSamples(1001, 1, 44100), 2);
-    bytes.insert(bytes.end(), mono.begin(), mono.end());
-    ASSERT_TRUE(fixtures::writeBytes(path, bytes.data(), bytes.size()));
+};
 
+TEST_F(TTAudioFileChainedOgg, DeliversWholeFramesWhenALinkIsMono)
+{
+    write(1001);
     TTAudioFile file(path.string());
     ASSERT_TRUE(file.isLoaded()) << errorText(file);
     std::vector<unsigned char> buffer(16000);
     uint32_t delivered = file.readBytes(uint32_t(buffer.size()), 0, buffer.data());
     EXPECT_GE(delivered, 4000u);
     EXPECT_EQ(delivered % 4, 0u);
+}
+
+// The reader skips the seek when the decoder already stands at the frame
+// asked for; that must never change what a read delivers, here where a
+// link's bytes and the decoder's frames part ways.
+TEST_F(TTAudioFileChainedOgg, AReadThatContinuesDeliversWhatASeekingReadDoes)
+{
+    write(2000);
+    TTAudioFile continuing(path.string());
+    ASSERT_TRUE(continuing.isLoaded()) << errorText(continuing);
+    const uint32_t step = 2000;
+    std::vector<unsigned char> chunk(step);
+    std::vector<unsigned char> sought(step);
+    for (int64_t position = 0; position < int64_t(continuing.bytesInFile()); position += step) {
+        SCOPED_TRACE(testing::Message() << "position " << position);
+        uint32_t delivered = continuing.readBytes(step, position, chunk.data());
+        // One frame read just after the position first, so that this
+        // reader must seek back to it.
+        TTAudioFile seeking(path.string());
+        seeking.readBytes(4, position + 4, sought.data());
+        ASSERT_EQ(seeking.readBytes(step, position, sought.data()), delivered);
+        EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + delivered, sought.begin()));
+    }
 }
 
 }
