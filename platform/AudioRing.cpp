@@ -55,6 +55,8 @@ void AudioRing::clear()
 
 void AudioRing::copyIn(uint64_t position, const int16_t* samples, uint32_t frames)
 {
+    if (frames == 0)
+        return;
     const uint32_t start = uint32_t(position % m_capacity);
     const uint32_t first = std::min(frames, m_capacity - start);
     std::memcpy(&m_samples[size_t(start) * kChannels], samples, size_t(first) * kChannels * sizeof(int16_t));
@@ -63,6 +65,8 @@ void AudioRing::copyIn(uint64_t position, const int16_t* samples, uint32_t frame
 
 void AudioRing::copyOut(uint64_t position, int16_t* samples, uint32_t frames) const
 {
+    if (frames == 0)
+        return;
     const uint32_t start = uint32_t(position % m_capacity);
     const uint32_t first = std::min(frames, m_capacity - start);
     std::memcpy(samples, &m_samples[size_t(start) * kChannels], size_t(first) * kChannels * sizeof(int16_t));

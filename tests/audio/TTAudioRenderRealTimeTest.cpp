@@ -165,9 +165,13 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingAndTakesNoLock)
     ASSERT_TRUE(player->load());
     player->setSpeed(1);
     player->setEffects(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    // It played: the position moved off the silent first buffer.
+    // Until it has played into the record (past the silent first buffer),
+    // and on for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player->positionInFile() <= 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(player->positionInFile(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     player->stop();
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
