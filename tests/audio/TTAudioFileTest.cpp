@@ -207,6 +207,7 @@ const ReadCase kReadCases[] = {
 struct PcmRecord {
     std::string name;
     int format;
+    bool storedBigEndian;
 };
 
 std::ostream& operator<<(std::ostream& out, const PcmRecord& record)
@@ -232,6 +233,7 @@ TEST_P(TTAudioFilePcmReads, DeliversTheSamplesLittleEndianFromAnyPositionUpToThe
 {
     TTAudioFile file(path.string());
     ASSERT_TRUE(file.isLoaded()) << errorText(file);
+    EXPECT_EQ(file.isBigEndian(), GetParam().storedBigEndian);
     ASSERT_EQ(file.bytesInFile(), uint64_t(kBytes));
     for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(testing::Message() << "position " << c.position << ", bytes " << c.bytes);
@@ -250,8 +252,12 @@ TEST_P(TTAudioFilePcmReads, DeliversNothingBeforeTheStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, TTAudioFilePcmReads,
-    testing::Values(PcmRecord { "Wave", kWave16 }, PcmRecord { "WaveExtensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16 },
-        PcmRecord { "AiffSwapped", kAiff16 }),
+    testing::Values(PcmRecord { "Wave", kWave16, false },
+        PcmRecord { "WaveExtensible", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, false },
+        PcmRecord { "AiffSwapped", kAiff16, true },
+        // A WAVE file may store its samples big-endian too ("RIFX"): the
+        // swap follows the samples' order, not the kind of file.
+        PcmRecord { "WaveBigEndianSwapped", kWave16 | SF_ENDIAN_BIG, true }),
     [](const testing::TestParamInfo<PcmRecord>& info) { return info.param.name; });
 
 class TTAudioFileOggReads : public testing::Test {
