@@ -125,16 +125,26 @@ TEST(EndToEnd, PickADemoRecordStartTheMotorHearItPlayAndScratchIt)
     Deck::settle(3.2);
     std::vector<int16_t> heard = capture->recorded();
     EXPECT_EQ(capture->sampleRate(), rate);
-    int64_t first = static_cast<int64_t>(1.9 * rate);
-    int64_t second = first + rate / 2;
-    ASSERT_GE(static_cast<int64_t>(heard.size() / 2), second + window);
+    // Tenth-second windows from 1.9 s on, each found in the record: at speed
+    // 1 the record moves on exactly as far as the capture between two of
+    // them. One window pair may straddle a dropout of a loaded machine, which
+    // shifts the record without changing its speed.
+    const int64_t first = static_cast<int64_t>(1.9 * rate);
+    const int64_t spacing = rate / 10;
+    const int windows = 8;
+    ASSERT_GE(static_cast<int64_t>(heard.size() / 2), first + windows * spacing + window);
     ASSERT_GT(energy(heard, first), 0) << "something plays";
-
-    Match a = bestMatch(record, heard, first, first - static_cast<int64_t>(1.6 * rate), first);
-    Match b = bestMatch(record, heard, second, a.offset + rate / 2 - 64, a.offset + rate / 2 + 64);
-    EXPECT_LT(a.error, 0.01 * energy(heard, first)) << "the heard audio is the record";
-    EXPECT_LT(b.error, 0.01 * energy(heard, second));
-    EXPECT_NEAR(b.offset - a.offset, second - first, 2) << "half a second of record in half a second: speed 1";
+    Match previous = bestMatch(record, heard, first, first - static_cast<int64_t>(1.6 * rate), first);
+    EXPECT_LT(previous.error, 0.01 * energy(heard, first)) << "the heard audio is the record";
+    int exactSteps = 0;
+    for (int k = 1; k < windows; ++k) {
+        int64_t captured = first + k * spacing;
+        Match next = bestMatch(record, heard, captured, previous.offset + spacing - 400, previous.offset + spacing + 400);
+        if (next.error < 0.01 * energy(heard, captured) && next.offset - previous.offset == spacing)
+            ++exactSteps;
+        previous = next;
+    }
+    EXPECT_GE(exactSteps, windows - 2) << "a tenth of a second of record in each tenth of a second: speed 1";
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1);
 
     // A clockwise drag on the record plays it forwards at the finger's
