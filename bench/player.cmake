@@ -11,3 +11,9 @@ set(player_bench_libraries solmira_audio PkgConfig::SNDFILE PkgConfig::VORBISENC
 
 add_executable(RenderBenchmark ${CMAKE_CURRENT_LIST_DIR}/RenderBenchmark.cpp ${player_bench_fixtures})
 target_link_libraries(RenderBenchmark PRIVATE ${player_bench_libraries} benchmark::benchmark)
+
+add_executable(QueueLatencyBenchmark ${CMAKE_CURRENT_LIST_DIR}/QueueLatencyBenchmark.cpp)
+target_link_libraries(QueueLatencyBenchmark PRIVATE solmira_platform_audio)
+
+add_executable(PlaybackCheck ${CMAKE_CURRENT_LIST_DIR}/PlaybackCheck.cpp ${player_bench_fixtures})
+target_link_libraries(PlaybackCheck PRIVATE ${player_bench_libraries})

@@ -12,8 +12,10 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kChannels = 2;
-constexpr double kPeriodSeconds = 0.005;
-constexpr double kRingSeconds = 0.008;
+// Periods and ring as the sound device's, so the silent sink paces the
+// render thread as a device would.
+constexpr double kPeriodSeconds = 0.003;
+constexpr double kRingSeconds = 0.006;
 // Behind by more than this (a stalled machine), the clock starts afresh
 // rather than racing to catch up.
 constexpr auto kMaximumLag = std::chrono::milliseconds(100);
@@ -35,7 +37,7 @@ AudioClockSink::~AudioClockSink()
 
 uint32_t AudioClockSink::ringFrames() const
 {
-    return std::max(m_periodFrames, uint32_t(m_sampleRate * kRingSeconds));
+    return std::max(2 * m_periodFrames, uint32_t(m_sampleRate * kRingSeconds));
 }
 
 bool AudioClockSink::start(AudioRing& ring)

@@ -18,8 +18,10 @@ namespace {
 constexpr int kChannels = 2;
 // Frames per device callback: small, because each one is latency.
 constexpr unsigned long kDeviceFrames = 128;
-// The ring holds at most this much audio beyond the device's own buffer.
-constexpr double kRingSeconds = 0.008;
+// The ring holds at most this much audio beyond the device's own buffer:
+// two device periods at least, so that a refill inside the render callback
+// never leaves the device without frames.
+constexpr double kRingSeconds = 0.006;
 
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...)
 {
@@ -110,7 +112,7 @@ AudioDeviceSink::~AudioDeviceSink()
 
 uint32_t AudioDeviceSink::ringFrames() const
 {
-    return std::max(uint32_t(3 * kDeviceFrames), uint32_t(m_sampleRate * kRingSeconds));
+    return std::max(uint32_t(2 * kDeviceFrames), uint32_t(m_sampleRate * kRingSeconds));
 }
 
 bool AudioDeviceSink::openStream()

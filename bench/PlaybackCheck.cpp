@@ -1,0 +1,68 @@
+// Plays a generated record through the real-time capture clock (a silent
+// sink that records what it takes) at speed 1 and prints how many of the
+// heard frames match the record, frame for frame, after the silent start.
+//   PlaybackCheck [seconds]
+
+#include "audio/TTAudioPlayer.h"
+#include "platform/AudioOutput.h"
+
+#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
+
+#include <sndfile.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+size_t firstSoundingFrame(const std::vector<int16_t>& heard)
+{
+    size_t frame = 0;
+    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
+        ++frame;
+    return frame;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3;
+    const auto frames = int64_t(seconds * kRate);
+    fixtures::TemporaryDirectory directory;
+    const auto path = directory.file("check.wav");
+    const std::vector<int16_t> record = fixtures::patternSamples(frames, 2);
+    if (!fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, record)) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        return 2;
+    }
+    auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+    auto player = TTAudioPlayer::create(path.string());
+    const auto loadStarted = std::chrono::steady_clock::now();
+    if (!player->load())
+        return 2;
+    const double loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStarted).count();
+    player->setSpeed(1);
+    // The silent start (about 0.9 s), the record, and a little more.
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds + 1.5));
+    player->stop();
+
+    const std::vector<int16_t> heard = capture->recorded();
+    const size_t start = firstSoundingFrame(heard);
+    size_t compared = 0;
+    size_t matched = 0;
+    for (int64_t frame = 0; frame < frames && 2 * (start + size_t(frame)) + 1 < heard.size(); ++frame, ++compared) {
+        const size_t at = 2 * (start + size_t(frame));
+        matched += heard[at] == record[size_t(2 * frame)] && heard[at + 1] == record[size_t(2 * frame + 1)];
+    }
+    std::printf("load took %.3f s; heard %zu frames; record starts after %zu silent frames (%.3f s)\n", loadSeconds,
+        heard.size() / 2, start, double(start) / kRate);
+    std::printf("matched %zu of %lld record frames (%zu compared)\n", matched, static_cast<long long>(frames), compared);
+    return matched == size_t(frames) ? 0 : 1;
+}
