@@ -1,0 +1,70 @@
+// solmira_screenshot PATH: renders the deck as the program shows it, with a
+// demo record on the platter and the motor running, into a PNG picture. It
+// runs on Qt's offscreen platform unless told otherwise, so it needs no
+// display and makes no sound.
+
+#include "controls/TTStartButton.h"
+#include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelInterface.h"
+#include "deck/GyrelViewController.h"
+#include "motion/TTSpeedHandler.h"
+#include "platform/Application.h"
+#include "platform/AudioOutput.h"
+#include "platform/Directories.h"
+#include "platform/Image.h"
+#include "platform/Timer.h"
+#include "platform/Touch.h"
+#include "platform/Window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* demoRecord = "Solmira Demo - Breakbeat.wav";
+// Long enough for the platter to come up to speed and the tone arm to move
+// onto the record.
+constexpr double playSeconds = 1.6;
+
+// The picture is written; the process ends at once, without unwinding the
+// application around the motion thread, which runs to the end of the process.
+[[noreturn]] void finish(int status)
+{
+    std::fflush(stdout);
+    std::quick_exit(status);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PATH.png\n", argv[0]);
+        return 2;
+    }
+    const std::string output = argv[1];
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::AudioOutput::useNullSink();
+
+    GyrelInterface interface;
+    return platform::applicationMain(argc, argv, [&]() -> std::shared_ptr<platform::ApplicationDelegate> {
+        // Only the shipped records; the user's music folder is left alone.
+        platform::overrideDirectories("", platform::resourceDirectory());
+        interface = loadGyrelInterface(TTSpeedHandler::create());
+        platform::Timer::scheduled(0, [&] {
+            interface.appDelegate->viewController()->choseMP3File(platform::resourceDirectory() + "/" + demoRecord);
+            interface.startButton->touchesBegan(platform::TouchSet());
+            platform::Timer::scheduled(playSeconds, [&] {
+                std::shared_ptr<platform::Image> picture = interface.appDelegate->window()->snapshot(2);
+                if (!picture || !picture->save(output)) {
+                    std::fprintf(stderr, "could not write %s\n", output.c_str());
+                    finish(1);
+                }
+                finish(0);
+            });
+        });
+        return interface.appDelegate;
+    });
+}
