@@ -51,8 +51,10 @@ public:
     float positionInFile() override;
 
     // The sample buffer in use and the output format; the render callback's.
-    TTAudioBuffer* currentBuffer() const { return m_currentBuffer.load(std::memory_order_relaxed); }
-    void setCurrentBuffer(TTAudioBuffer* buffer) { m_currentBuffer.store(buffer, std::memory_order_relaxed); }
+    // The buffer is handed over with release and acquire, so the motion
+    // thread that finds it through positionInFile also sees its set-up.
+    TTAudioBuffer* currentBuffer() const { return m_currentBuffer.load(std::memory_order_acquire); }
+    void setCurrentBuffer(TTAudioBuffer* buffer) { m_currentBuffer.store(buffer, std::memory_order_release); }
     const AudioStreamBasicDescription& queueFormat() const { return m_queueFormat; }
 
     // The filter's knobs, 0 ... 1 each. Main thread; they take effect at the

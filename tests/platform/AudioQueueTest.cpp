@@ -284,6 +284,20 @@ TEST(AudioRealTime, FlushesSubnormalsToZeroOnTheThreadThatAsks)
     EXPECT_EQ(smallestNormal * 0.5f, 0x1p-127f);
 }
 
+#ifndef NDEBUG
+TEST(AudioRealTimeDeathTest, ACallThatMayBlockAbortsOnAMarkedThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            platform::markAudioRealTimeThread();
+            int32_t status = 0;
+            platform::AudioQueue::newOutput(stereo16(44100), CountingSource::render, nullptr, status);
+        },
+        "AudioQueue::newOutput may block");
+}
+#endif
+
 TEST(AudioRing, CarriesFramesAcrossItsEndAndTakesNoMoreThanFits)
 {
     platform::AudioRing ring(5);
