@@ -1,5 +1,7 @@
 #include "motion/MotionDisplay.h"
 
+#include "motion/RoundedProduct.h"
+
 #include <cmath>
 
 namespace motion {
@@ -17,7 +19,7 @@ constexpr float pickupLift = 5;
 
 float radians(float degrees)
 {
-    return static_cast<float>(degrees * radiansPerDegree);
+    return roundedProduct(degrees, radiansPerDegree);
 }
 
 }
@@ -29,7 +31,7 @@ platform::AffineTransform rotationForDegrees(float degrees)
 
 platform::AffineTransform pickupTransform(float filePosition)
 {
-    float angle = radians(pickupRestAngle + static_cast<float>(filePosition * pickupSwing));
+    float angle = radians(pickupRestAngle + roundedProduct(filePosition, pickupSwing));
     platform::AffineTransform transform = platform::AffineTransform::rotation(angle);
     transform.tx = pickupPivotX + std::cos(angle) * -pickupPivotX;
     transform.ty = -pickupPivotY * std::sin(angle) - pickupLift;

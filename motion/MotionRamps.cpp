@@ -1,5 +1,7 @@
 #include "motion/MotionRamps.h"
 
+#include "motion/RoundedProduct.h"
+
 namespace motion {
 namespace {
 
@@ -15,11 +17,6 @@ constexpr double recordBackwardSpeedUpFactor = 8.0 / 3.0;
 constexpr double recordForwardSpeedUpFactor = 1.6;
 constexpr double recordBackwardEaseFactor = -0.6;
 
-float scaled(float value, double factor)
-{
-    return static_cast<float>(value * factor);
-}
-
 }
 
 float rampPlatterSpeed(float spinSpeed, float selectedSpeed, bool motorOn)
@@ -27,15 +24,15 @@ float rampPlatterSpeed(float spinSpeed, float selectedSpeed, bool motorOn)
     if (motorOn && spinSpeed < selectedSpeed) {
         if (spinSpeed == 0)
             spinSpeed = platterSeed;
-        spinSpeed = scaled(spinSpeed, platterSpinUpFactor);
+        spinSpeed = roundedProduct(spinSpeed, platterSpinUpFactor);
         return spinSpeed > selectedSpeed ? selectedSpeed : spinSpeed;
     }
     if (motorOn && selectedSpeed < spinSpeed) {
-        spinSpeed = scaled(spinSpeed, platterSlowDownFactor);
+        spinSpeed = roundedProduct(spinSpeed, platterSlowDownFactor);
         return spinSpeed < selectedSpeed ? selectedSpeed : spinSpeed;
     }
     if (!motorOn && spinSpeed > 0) {
-        spinSpeed = scaled(spinSpeed, platterSlowDownFactor);
+        spinSpeed = roundedProduct(spinSpeed, platterSlowDownFactor);
         return spinSpeed < platterStopThreshold ? 0 : spinSpeed;
     }
     return spinSpeed;
@@ -45,11 +42,11 @@ float rampRecordSpeed(float spinSpeed, float fingerSpeed)
 {
     if (spinSpeed > fingerSpeed) {
         if (fingerSpeed > 0) {
-            spinSpeed = scaled(spinSpeed, recordBrakeFactor);
+            spinSpeed = roundedProduct(spinSpeed, recordBrakeFactor);
         } else {
             if (spinSpeed == 0)
                 spinSpeed = -recordSeed;
-            spinSpeed = scaled(spinSpeed, spinSpeed > 0 ? recordReverseFactor : recordBackwardSpeedUpFactor);
+            spinSpeed = roundedProduct(spinSpeed, spinSpeed > 0 ? recordReverseFactor : recordBackwardSpeedUpFactor);
         }
         return spinSpeed < fingerSpeed ? fingerSpeed : spinSpeed;
     }
@@ -57,9 +54,9 @@ float rampRecordSpeed(float spinSpeed, float fingerSpeed)
         if (fingerSpeed > 0) {
             if (spinSpeed == 0)
                 spinSpeed = recordSeed;
-            spinSpeed = spinSpeed + scaled(fingerSpeed, recordForwardSpeedUpFactor);
+            spinSpeed = spinSpeed + roundedProduct(fingerSpeed, recordForwardSpeedUpFactor);
         } else {
-            spinSpeed = scaled(spinSpeed, recordBackwardEaseFactor);
+            spinSpeed = roundedProduct(spinSpeed, recordBackwardEaseFactor);
         }
         return spinSpeed > fingerSpeed ? fingerSpeed : spinSpeed;
     }
@@ -76,7 +73,7 @@ float platterTurnSpeed(float spinSpeed, float deviation, float touchSpeed)
 
 float angleStep(float speed)
 {
-    return scaled(speed, degreesPerTickAtOneRevolution);
+    return roundedProduct(speed, degreesPerTickAtOneRevolution);
 }
 
 float wrapAngleFromAbove(float angle)

@@ -4,6 +4,7 @@
 #include "motion/MotionDisplay.h"
 #include "motion/MotionRamps.h"
 #include "motion/MotionTimer.h"
+#include "motion/RoundedProduct.h"
 #include "platform/MainThread.h"
 #include "platform/View.h"
 
@@ -71,7 +72,7 @@ float TTSpeedHandler::calculatePlayerSpeed() const
 {
     if (!turntableShouldSpin())
         return 0;
-    float speed = static_cast<float>(selectedTurntableSpeed() * playerSpeedPerRevolutionPerSecond);
+    float speed = motion::roundedProduct(selectedTurntableSpeed(), playerSpeedPerRevolutionPerSecond);
     return speed + speed * turntableDeviation();
 }
 
