@@ -28,6 +28,10 @@ const FilterCase filterCases[] = {
     { __LINE__, -1.95f, -3.0f, false, -2.0f },
     { __LINE__, 0, 2.5f, false, 0 },
     { __LINE__, 0, -2.5f, false, -0.25f },
+    // The pull is formed in double precision and rounded once: in single
+    // precision these would come out at 0.079999998 and 0.10499999.
+    { __LINE__, 0.3f, -2.5f, false, 0.0800000057f },
+    { __LINE__, 0.25f, -1.7f, false, 0.104999997f },
     { __LINE__, 1.0f, 2.0f, true, 2.0f },
     { __LINE__, -1.0f, -2.0f, true, -2.0f },
     // A jump of exactly one revolution per second is still followed.
@@ -46,7 +50,7 @@ TEST(FingerSpeedFilter, FollowsTheFingerAndRejectsGlitches)
         SCOPED_TRACE(testing::Message() << "line " << c.line);
         motion::FingerSpeedVerdict verdict = motion::filterFingerSpeed(c.stored, c.offered);
         EXPECT_EQ(verdict.accepted, c.accepted);
-        EXPECT_FLOAT_EQ(verdict.stored, c.storedAfter);
+        EXPECT_EQ(verdict.stored, c.storedAfter);
     }
 }
 

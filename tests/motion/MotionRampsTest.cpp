@@ -6,6 +6,11 @@
 
 namespace {
 
+// The expected figures are exact: products with the ramp and angle factors
+// are formed in double precision and rounded to float once. Formed in single
+// precision they miss by an ulp or two (0.20999999 for 0.21000001, 14.999999
+// for 15), which a comparison with tolerance would let through.
+
 struct PlatterCase {
     int line;
     float spinSpeed;
@@ -15,16 +20,16 @@ struct PlatterCase {
 };
 
 const PlatterCase platterCases[] = {
-    { __LINE__, 0, 0.75f, true, { 0.21f, 0.441f, 0.75f, 0.75f } },
-    { __LINE__, 0, 0.55f, true, { 0.21f, 0.441f, 0.55f, 0.55f } },
+    { __LINE__, 0, 0.75f, true, { 0.210000008f, 0.441000015f, 0.75f, 0.75f } },
+    { __LINE__, 0, 0.55f, true, { 0.210000008f, 0.441000015f, 0.55f, 0.55f } },
     // Run-down: 0.006075 is below the stop threshold.
-    { __LINE__, 0.75f, 0.75f, false, { 0.225f, 0.0675f, 0.02025f, 0, 0 } },
+    { __LINE__, 0.75f, 0.75f, false, { 0.224999994f, 0.0674999952f, 0.0202499982f, 0, 0 } },
     // 45 to 33 rpm: 0.75 x 0.3 = 0.225 falls below 0.55, so it lands at once.
     { __LINE__, 0.75f, 0.55f, true, { 0.55f, 0.55f } },
     // 33 to 45 rpm: 0.55 x 2.1 = 1.155 is clamped.
     { __LINE__, 0.55f, 0.75f, true, { 0.75f } },
     { __LINE__, 1.0f, 0.75f, true, { 0.75f } },
-    { __LINE__, 0.3f, 0.75f, true, { 0.63f, 0.75f } },
+    { __LINE__, 0.3f, 0.75f, true, { 0.629999995f, 0.75f } },
     { __LINE__, 0, 0.75f, false, { 0, 0 } },
 };
 
@@ -35,7 +40,7 @@ TEST(MotionRampsPlatter, SpinsUpSlowsDownAndRunsDown)
         float speed = c.spinSpeed;
         for (float expected : c.speedsAfterEachTick) {
             speed = motion::rampPlatterSpeed(speed, c.selectedSpeed, c.motorOn);
-            EXPECT_FLOAT_EQ(speed, expected);
+            EXPECT_EQ(speed, expected);
         }
     }
 }
@@ -52,11 +57,11 @@ const RecordCase recordCases[] = {
     // passes 0, so the record stands after one tick.
     { __LINE__, 0.75f, 0, { 0, 0 } },
     { __LINE__, 0.75f, -1.0f, { -0.5f, -1.0f, -1.0f } },
-    { __LINE__, 1.0f, 0.2f, { 0.6f, 0.36f, 0.216f, 0.2f } },
-    { __LINE__, -1.0f, 0.5f, { -0.2f, 0.5f } },
+    { __LINE__, 1.0f, 0.2f, { 0.600000024f, 0.360000014f, 0.216000006f, 0.2f } },
+    { __LINE__, -1.0f, 0.5f, { -0.199999988f, 0.5f } },
     { __LINE__, -1.5f, -0.5f, { -0.5f } },
     // From a standing record backwards: seeded at -0.1, then x 8/3.
-    { __LINE__, 0, -1.0f, { -0.26666667f, -0.71111113f, -1.0f } },
+    { __LINE__, 0, -1.0f, { -0.266666681f, -0.711111128f, -1.0f } },
     // From a standing record forwards: seeded at 0.1, then + 1.6 x finger.
     { __LINE__, 0, 0.5f, { 0.5f } },
     { __LINE__, 0, 0.05f, { 0.05f } },
@@ -71,7 +76,7 @@ TEST(MotionRampsRecord, FollowsTheFingerWithoutOvershooting)
         float speed = c.spinSpeed;
         for (float expected : c.speedsAfterEachTick) {
             speed = motion::rampRecordSpeed(speed, c.fingerSpeed);
-            EXPECT_FLOAT_EQ(speed, expected);
+            EXPECT_EQ(speed, expected);
         }
     }
 }
@@ -86,7 +91,7 @@ struct TurnCase {
 
 const TurnCase turnCases[] = {
     { __LINE__, 0.75f, 0, 0, 12.5f },
-    { __LINE__, 0.55f, 0, 0, 9.1666667f },
+    { __LINE__, 0.55f, 0, 0, 9.16666698f },
     { __LINE__, 0.75f, 0.2f, 0, 15.0f },
     { __LINE__, 0.75f, -0.2f, 0, 10.0f },
     // A finger on the platter sets its speed; the deviation part stays.
@@ -100,7 +105,7 @@ TEST(MotionRampsTurn, TurnsByTheSpeedWithDeviationAndFinger)
 {
     for (const TurnCase& c : turnCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
-        EXPECT_FLOAT_EQ(motion::angleStep(motion::platterTurnSpeed(c.spinSpeed, c.deviation, c.touchSpeed)), c.degrees);
+        EXPECT_EQ(motion::angleStep(motion::platterTurnSpeed(c.spinSpeed, c.deviation, c.touchSpeed)), c.degrees);
     }
 }
 
@@ -126,8 +131,8 @@ TEST(MotionRampsWrap, BringsAnglesBackOnce)
 {
     for (const WrapCase& c : wrapCases) {
         SCOPED_TRACE(testing::Message() << "line " << c.line);
-        EXPECT_FLOAT_EQ(motion::wrapAngleFromAbove(c.angle), c.fromAbove);
-        EXPECT_FLOAT_EQ(motion::wrapAngleBothWays(c.angle), c.bothWays);
+        EXPECT_EQ(motion::wrapAngleFromAbove(c.angle), c.fromAbove);
+        EXPECT_EQ(motion::wrapAngleBothWays(c.angle), c.bothWays);
     }
 }
 
