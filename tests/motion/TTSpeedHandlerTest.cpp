@@ -96,14 +96,17 @@ TEST_F(SpeedHandler, PlayerSpeedIsFourThirdsOfThePlatterSpeedWithDeviation)
         { 0.75f, 0.2f, 1.2f },
         { 0.75f, -0.2f, 0.8f },
         { 0.55f, 0.2f, 0.88f },
+        // The deviation's sum and product stay in single precision: formed
+        // in double this would be 0.87266666.
+        { 0.55f, 0.19f, 0.872666717f },
     };
     handler->setTurntableSpins(true);
     for (const PlayerSpeedCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " rev/s, deviation " << c.deviation);
         handler->setTurntableSpeed(c.speed);
         handler->setTurntableDeviation(c.deviation);
-        EXPECT_FLOAT_EQ(handler->calculatePlayerSpeed(), c.playerSpeed);
-        EXPECT_FLOAT_EQ(handler->turntableSpeed(), c.playerSpeed);
+        EXPECT_EQ(handler->calculatePlayerSpeed(), c.playerSpeed);
+        EXPECT_EQ(handler->turntableSpeed(), c.playerSpeed);
     }
 }
 
