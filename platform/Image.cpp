@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTransform>
 
 namespace platform {
 namespace {
@@ -15,10 +16,15 @@ namespace {
 // The formats QPainter draws fastest: premultiplied when the picture has
 // transparency, plain 32-bit otherwise. Converted once here rather than at
 // every frame that draws the picture.
+// Qt gives pictures read from "name@2x" files a pixel ratio of 2 of its own;
+// the scale is this class's, so the pixels carry none, and draw the same
+// however they were read.
 QImage drawable(const QImage& pixels)
 {
-    return pixels.convertToFormat(pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                           : QImage::Format_RGB32);
+    QImage converted = pixels.convertToFormat(pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
+    converted.setDevicePixelRatio(1);
+    return converted;
 }
 
 }
@@ -53,6 +59,17 @@ Image::~Image() = default;
 Size Image::size() const
 {
     return { m_pixels->width() / m_scale, m_pixels->height() / m_scale };
+}
+
+const QImage& Image::turnedPixels(int quarterTurns) const
+{
+    quarterTurns &= 3;
+    if (quarterTurns == 0)
+        return *m_pixels;
+    std::unique_ptr<QImage>& turned = m_turnedPixels[quarterTurns - 1];
+    if (!turned)
+        turned = std::make_unique<QImage>(m_pixels->transformed(QTransform().rotate(90 * quarterTurns)));
+    return *turned;
 }
 
 bool Image::save(const std::string& path) const

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -25,12 +26,18 @@ public:
     Size size() const;
     float scale() const { return m_scale; }
     const QImage& pixels() const { return *m_pixels; }
+    // The pixels turned clockwise by `quarterTurns` (0 to 3) quarter turns,
+    // made on first use and kept. The landscape window shows every upright
+    // picture a quarter turn round; copying pixels turned once is several
+    // times cheaper than turning them at every frame. Main thread only.
+    const QImage& turnedPixels(int quarterTurns) const;
     // Writes the picture as PNG or JPEG (by the extension); false on failure.
     bool save(const std::string& path) const;
 
 private:
     std::unique_ptr<QImage> m_pixels;
     float m_scale { 1 };
+    mutable std::array<std::unique_ptr<QImage>, 3> m_turnedPixels;
 };
 
 class View;

@@ -1,8 +1,8 @@
 #include "platform/ImageView.h"
 
+#include "platform/PictureDrawing.h"
 #include "platform/ViewPainter.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QRectF>
 
@@ -32,7 +32,7 @@ void ImageView::drawContent(QPainter& painter) const
 {
     View::drawContent(painter);
     if (m_image)
-        painter.drawImage(toQRectF(bounds()), m_image->pixels());
+        drawPicture(painter, toQRectF(bounds()), *m_image);
 }
 
 }

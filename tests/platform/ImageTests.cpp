@@ -85,6 +85,20 @@ TEST_F(ResourcePictures, ImageViewTakesThePictureSizeAndScalesItToItsBounds)
     EXPECT_EQ(QColor(Qt::green), drawn.pixelColor(28, 28));
 }
 
+// Drawn pixel for pixel, as the 2x window draws the deck's pictures, a
+// double-size picture fills its view: Qt's own idea of an "@2x" file's pixel
+// ratio must not halve it again.
+TEST_F(ResourcePictures, DoubleSizePictureDrawnPixelForPixelFillsItsView)
+{
+    writePicture("platter@2x.png", { 40, 40 }, Qt::green);
+    ImageView view(Image::named("platter", "png"));
+    ASSERT_EQ(Rect(0, 0, 20, 20), view.frame());
+    const QImage drawn = renderViewToImage(view, { 20, 20 }, 2)->pixels();
+    ASSERT_EQ(QSize(40, 40), drawn.size());
+    EXPECT_EQ(QColor(Qt::green), drawn.pixelColor(1, 1));
+    EXPECT_EQ(QColor(Qt::green), drawn.pixelColor(38, 38));
+}
+
 TEST_F(ResourcePictures, SavesAndReadsBackByTheExtension)
 {
     QImage pixels(6, 4, QImage::Format_ARGB32);

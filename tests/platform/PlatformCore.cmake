@@ -4,6 +4,7 @@ solmira_add_test(PlatformViewTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ViewTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ImageTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/PictureDrawingTests.cpp
     LIBRARIES solmira_platform Qt6::Test)
 
 solmira_add_test(PlatformWindowTests
