@@ -12,13 +12,23 @@ namespace {
 
 constexpr float quarterTurn = static_cast<float>(std::numbers::pi / 2);
 constexpr double fadeSeconds = 0.4;
+// The panel leaves the tab strip free, so that another tab can be picked
+// while it is shown, as with the other screens.
+constexpr float tabStrip = 50;
+
+platform::Rect besideTheTabStrip(platform::Rect frame)
+{
+    return { frame.x(), frame.y() + tabStrip, frame.width(), frame.height() - tabStrip };
+}
 
 }
 
+// Frames in the panel's portrait coordinates; both views are turned upright,
+// the text over the upper part of the screen and the button below it.
 GyrelTransferPlaceholder::GyrelTransferPlaceholder(platform::Rect frame, GyrelViewController* delegate)
-    : m_view(std::make_shared<platform::View>(frame))
-    , m_infoText(std::make_shared<platform::Label>(platform::Rect(20, frame.height() * 0.5f - 150, 260, 300)))
-    , m_cancelButton(std::make_shared<platform::Button>(platform::Rect(0, frame.height() * 0.5f - 20, 100, 40)))
+    : m_view(std::make_shared<platform::View>(besideTheTabStrip(frame)))
+    , m_infoText(std::make_shared<platform::Label>(platform::Rect(0, m_view->frame().height() * 0.5f - 100, 380, 200)))
+    , m_cancelButton(std::make_shared<platform::Button>(platform::Rect(0, m_view->frame().height() * 0.5f - 20, 100, 40)))
     , m_delegate(delegate)
 {
     // The same translucent blue panel as the transfer screen, so the deck

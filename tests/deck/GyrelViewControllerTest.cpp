@@ -189,6 +189,7 @@ TEST_F(DeckScreen, TheTransferTabSaysItIsNotAvailableAndClosesLikeTheOthers)
     GyrelTransferPlaceholder* screen = controller().fileTransfer();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(deckShows(screen->view().get()));
+    EXPECT_EQ(screen->view()->frame(), Rect(0, 50, 320, 430)) << "the tab strip stays free";
     EXPECT_NE(screen->infoText()->text().find("not available"), std::string::npos);
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::transferTab));
     std::weak_ptr<platform::View> view = screen->view();
@@ -208,7 +209,8 @@ TEST_F(DeckScreen, TheTransferTabSaysItIsNotAvailableAndClosesLikeTheOthers)
 TEST_F(DeckScreen, TheTransferScreensOwnButtonBringsTheDeckBack)
 {
     pick(GyrelViewController::transferTab);
-    controller().fileTransfer()->stopTransferring();
+    Deck::settle(0.5);
+    deck.tap(deck.landscapeCenterOf(*controller().fileTransfer()->cancelButton()));
     EXPECT_FALSE(controller().fileTransfer());
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::deckTab));
