@@ -12,6 +12,7 @@
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/AudioOutput.h"
+#include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
