@@ -86,8 +86,10 @@ void TTSpeedHandler::setTurntableTouchSpeed(float speed)
 
 void TTSpeedHandler::setVinylSpeed(float speed)
 {
-    // A finger that stops on the record holds it: taken at once, and the
-    // player gets no speed of 0 until the record itself stands.
+    // A finger that comes to rest on the record holds it: the target 0 is
+    // taken at once, however far the last drag speed was, so the record on
+    // screen brakes to a stop. The player is sent nothing here; it keeps the
+    // speed it last got until the next drag step or the end of the touch.
     if (speed == 0) {
         m_vinylSpeed.store(0, relaxed);
         return;
