@@ -1,4 +1,5 @@
 #include "audio/TTAudioEngineState.h"
+#include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTLowPassFilter.h"
 #include "tests/audio/PlaybackHarness.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -92,6 +94,32 @@ TEST_F(TTAudioPlayerPlayback, StartsWithTheSilentBufferThenPlaysTheRecordFromIts
     expectSilence(0, firstRecordFrame());
     // Through three refills, every frame once and in order.
     expectRecordFrames(firstRecordFrame(), 0, 3 * kWindowFrames + 500);
+}
+
+TEST_F(TTAudioPlayerPlayback, PlaysAiffAndOggRecordsAsTheirReaderDeliversThem)
+{
+    const std::vector<int16_t> music = fixtures::sineSamples(12000, 2, kRate);
+    const auto aiff = directory.file("record.aiff");
+    const auto ogg = directory.file("record.ogg");
+    ASSERT_TRUE(fixtures::writeSoundFile(aiff, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, kRate, 2, music));
+    ASSERT_TRUE(fixtures::writeOggVorbis(ogg, kRate, 2, music));
+    for (const auto& path : { aiff, ogg }) {
+        SCOPED_TRACE(path.filename().string());
+        TTAudioFile reader(path.string());
+        ASSERT_TRUE(reader.isLoaded());
+        record.assign(reader.bytesInFile() / 2, 0);
+        ASSERT_EQ(reader.readBytes(uint32_t(reader.bytesInFile()), 0, record.data()), reader.bytesInFile());
+        Deck player;
+        ASSERT_TRUE(player.load(path));
+        player.player().setSpeed(1);
+        ASSERT_TRUE(player.hearUntil(firstRecordFrame() + record.size() / 2 + kBufferFrames));
+        const std::vector<int16_t>& heard = player.heard();
+        const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * firstRecordFrame()),
+            heard.begin() + std::ptrdiff_t(2 * firstRecordFrame() + record.size()));
+        EXPECT_EQ(played, record);
+        EXPECT_TRUE(std::all_of(heard.begin() + std::ptrdiff_t(2 * firstRecordFrame() + record.size()), heard.end(),
+            [](int16_t sample) { return sample == 0; }));
+    }
 }
 
 TEST_F(TTAudioPlayerPlayback, SlowsToAStandstillAndStartsAgainSmoothingBelowTheSmoothingSpeed)
