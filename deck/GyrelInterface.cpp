@@ -120,7 +120,9 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     deck->addSubview(outlets.repeatButton);
     deck->addSubview(outlets.tabBar);
 
+    std::shared_ptr<platform::TabBar> tabBar = outlets.tabBar;
     auto controller = std::make_shared<GyrelViewController>(std::move(outlets));
+    tabBar->setDelegate(controller.get());
     made.appDelegate = std::make_shared<GyrelAppDelegate>();
     made.appDelegate->setWindow(std::move(window));
     made.appDelegate->setViewController(std::move(controller));

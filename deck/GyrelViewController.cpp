@@ -48,7 +48,8 @@ GyrelViewController::~GyrelViewController()
 
 void GyrelViewController::loadView()
 {
-    setView(m_outlets.deckView ? m_outlets.deckView : std::make_shared<platform::View>(platform::Rect(0, 0, 320, 480)));
+    setView(m_outlets.deckView ? m_outlets.deckView
+                               : std::make_shared<platform::View>(platform::Rect(0, 0, platform::Window::screenWidth, platform::Window::screenHeight)));
 }
 
 void GyrelViewController::viewDidLoad()
@@ -70,7 +71,6 @@ void GyrelViewController::viewDidLoad()
             if (item->tag() == deckTab)
                 m_deckTabBarItem = item.get();
         }
-        m_outlets.tabBar->setDelegate(this);
     }
     selectDeck();
     if (m_outlets.deviationText)
