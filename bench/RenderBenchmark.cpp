@@ -10,6 +10,7 @@
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTAudioRender.h"
+#include "audio/TTLowPassFilter.h"
 #include "platform/AudioOutput.h"
 #include "platform/AudioQueue.h"
 #include "platform/AudioRealTime.h"
@@ -104,6 +105,28 @@ void copyOfTheSameBytes(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kQueueBufferBytes);
 }
 
+// The filter alone over one output buffer: its arithmetic is a chain from
+// each output to the next (multiply, subtract, subtract), which bounds how
+// fast any exact rendering with the filter on can be.
+void filterPassAlone(benchmark::State& state)
+{
+    platform::flushSubnormalsToZero();
+    TTFilterState filter;
+    TTLowPassFilter::reset(filter, kRate);
+    filter.cutoff.store(TTLowPassFilter::cutoffForKnob(0.3f, kRate));
+    // Each round filters the same music afresh (filtering the output again
+    // would raise it to full scale, where other branches are taken).
+    const std::vector<int16_t> music = fixtures::sineSamples(kQueueBufferBytes / 4, 2, kRate);
+    std::vector<int16_t> samples(music.size());
+    for (auto _ : state) {
+        std::memcpy(samples.data(), music.data(), kQueueBufferBytes);
+        TTLowPassFilter::process(filter, samples.data(), kQueueBufferBytes / 4, kRate);
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["x_realtime"] = benchmark::Counter(kQueueBufferSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Forward refills in a row, as playback makes them, from the start again at
 // the record's end.
 void forwardRefill(benchmark::State& state, bool fromOgg)
@@ -141,6 +164,7 @@ BENCHMARK_CAPTURE(renderCallback, speed_0.5_filter_on, 0.5f, true);
 BENCHMARK_CAPTURE(renderCallback, speed_-1_filter_on, -1.0f, true);
 BENCHMARK_CAPTURE(renderCallback, speed_2_filter_on, 2.0f, true);
 BENCHMARK(copyOfTheSameBytes);
+BENCHMARK(filterPassAlone);
 BENCHMARK_CAPTURE(forwardRefill, wave, false);
 BENCHMARK_CAPTURE(forwardRefill, ogg, true);
 
