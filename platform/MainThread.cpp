@@ -94,6 +94,12 @@ void attachMainThreadQueueToEventLoop()
     if (q.waker)
         return;
     q.waker = new QueueWaker;
+    // Once the application starts to go away, requests must stop posting to
+    // it: Qt frees the events still posted while tearing the application
+    // down, which races with a thread posting more, and a waker left behind
+    // would wait for a wake-up that never comes under the next application.
+    // Post routines run first thing in the application's destructor.
+    qAddPostRoutine(detachMainThreadQueueFromEventLoop);
     if (!q.requests.empty()) {
         q.wakeUpPending = true;
         QCoreApplication::postEvent(q.waker, new QEvent(QueueWaker::wakeUpType));

@@ -29,3 +29,9 @@ solmira_add_test(PlatformDirectoriesTests
 solmira_add_test(PlatformApplicationTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApplicationTests.cpp
     LIBRARIES solmira_platform Qt6::Test)
+
+# Its own process: it makes and destroys applications of its own.
+solmira_add_test(PlatformMainThreadExitTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainThreadExitTests.cpp
+    LIBRARIES solmira_platform Qt6::Test
+    THREADED)

@@ -1,0 +1,51 @@
+// The motion thread runs for the whole process and keeps queueing display
+// steps while the application goes away; that must be harmless, and a later
+// application must still get the requests.
+
+#include "platform/Application.h"
+#include "platform/MainThread.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+char programName[] = "main-thread-exit-test";
+char* arguments[] = { programName, nullptr };
+int argumentCount = 1;
+
+}
+
+TEST(MainThreadAtExit, RequestsQueuedWhileTheApplicationGoesAwayAreHarmless)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto application = std::make_unique<QApplication>(argumentCount, arguments);
+        // The loop attaches the queue to this application.
+        runMainLoopFor(0.001);
+        std::atomic<bool> stop { false };
+        std::thread motion([&stop] {
+            while (!stop)
+                performOnMainThread([] { });
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        application.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        stop = true;
+        motion.join();
+    }
+
+    QApplication application(argumentCount, arguments);
+    bool ran = false;
+    performOnMainThread([&ran] { ran = true; });
+    for (int slice = 0; slice < 200 && !ran; ++slice)
+        runMainLoopFor(0.01);
+    EXPECT_TRUE(ran);
+}
