@@ -1,12 +1,15 @@
 // What a repaint of the whole landscape window costs while the deck plays:
 // a full-screen background with the platter and the record turned a little
-// further each time, as the motion timer turns them every 60 ms. At that
+// further each time, as the motion timer turns them every 60 ms, and the tab
+// bar and a label that the turning platter's area reaches. At that
 // rate a repaint of t ms costs t / 60 of a core, so staying under 5 % of a
 // core needs t under 3 ms.
 
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/TabBar.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -18,13 +21,17 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The platter and the record: 308 points square, drawn at 2x (616 pixels),
-// centred at (160, 214) in portrait coordinates.
-constexpr float discSide = 308;
-constexpr platform::Rect discFrame { 160 - discSide / 2, 214 - discSide / 2, discSide, discSide };
+// The deck's layout: the platter 308 points square (616 pixels at 2x) and the
+// record 264 points, both centred at (160, 214) in portrait coordinates.
+constexpr platform::Rect platterFrame { 6, 60, 308, 308 };
+constexpr platform::Rect recordFrame { 28, 82, 264, 264 };
+constexpr platform::Rect tabBarFrame { 0, 0, 320, 50 };
+constexpr platform::Rect labelFrame { 45, 377, 44, 30 };
 // One tick's turn of a record at 33 rpm: 0.55 turns a second for 60 ms.
 constexpr float turnPerRepaint = 0.55f * 0.06f * 2 * 3.14159265f;
 
@@ -42,16 +49,16 @@ std::shared_ptr<platform::Image> backgroundPicture()
 }
 
 // A round picture on a transparent square, as the platter and record are.
-std::shared_ptr<platform::Image> discPicture(QColor colour)
+std::shared_ptr<platform::Image> discPicture(platform::Rect frame, QColor colour)
 {
-    QImage pixels(616, 616, QImage::Format_ARGB32);
+    QImage pixels(static_cast<int>(frame.width() * 2), static_cast<int>(frame.height() * 2), QImage::Format_ARGB32);
     pixels.fill(Qt::transparent);
     QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(colour);
     painter.drawEllipse(pixels.rect().adjusted(2, 2, -2, -2));
     painter.setBrush(Qt::white);
-    painter.drawRect(300, 20, 16, 120);
+    painter.drawRect(pixels.width() / 2 - 8, 20, 16, 120);
     painter.end();
     return std::make_shared<platform::Image>(pixels, 2);
 }
@@ -59,9 +66,18 @@ std::shared_ptr<platform::Image> discPicture(QColor colour)
 struct DeckScene {
     DeckScene()
     {
+        std::vector<std::shared_ptr<platform::TabBarItem>> items;
+        for (int tag = 1; tag <= 5; ++tag)
+            items.push_back(std::make_shared<platform::TabBarItem>("Tab " + std::to_string(tag), discPicture({ 0, 0, 30, 30 }, Qt::white), tag));
+        tabBar->setItems(std::move(items));
+        tabBar->setSelectedItem(tabBar->items().back().get());
+        label->setText("+4.5%");
+        label->setTransform(platform::AffineTransform::rotation(3.14159265f / 2));
         window.addSubview(background);
         window.addSubview(platter);
         window.addSubview(record);
+        window.addSubview(label);
+        window.addSubview(tabBar);
         window.makeKeyAndVisible();
         window.setStatusBarOrientation(3);
         // Shown windows paint only once the platform has exposed them.
@@ -78,8 +94,10 @@ struct DeckScene {
 
     platform::Window window;
     std::shared_ptr<platform::ImageView> background = imageView(backgroundPicture(), { 0, 0, 320, 480 });
-    std::shared_ptr<platform::ImageView> platter = imageView(discPicture(QColor(150, 150, 155)), discFrame);
-    std::shared_ptr<platform::ImageView> record = imageView(discPicture(QColor(20, 20, 20)), discFrame);
+    std::shared_ptr<platform::ImageView> platter = imageView(discPicture(platterFrame, QColor(150, 150, 155)), platterFrame);
+    std::shared_ptr<platform::ImageView> record = imageView(discPicture(recordFrame, QColor(20, 20, 20)), recordFrame);
+    std::shared_ptr<platform::TabBar> tabBar = std::make_shared<platform::TabBar>(tabBarFrame);
+    std::shared_ptr<platform::Label> label = std::make_shared<platform::Label>(labelFrame);
     float angle { 0 };
 
 private:
