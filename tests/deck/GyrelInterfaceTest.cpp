@@ -5,7 +5,9 @@
 #include "controls/TTRepeatButton.h"
 #include "controls/TTSpeedButtons.h"
 #include "controls/TTStartButton.h"
+#include "deck/GyrelStartButton.h"
 #include "deck/GyrelViewController.h"
+#include "platform/ImageView.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/Label.h"
 #include "platform/TabBar.h"
@@ -132,7 +134,23 @@ TEST_F(DeckLayout, AFingerAnywhereOnTheRecordReachesTheDeck)
 TEST_F(DeckLayout, TheFaderIsTheWidthItsKnobFollowsTheFingerAt)
 {
     EXPECT_EQ(deck.controller().outlets().deviationSlider->bounds().width(), 240);
-    EXPECT_EQ(deck.interface().speedButtons->bounds().height(), 90) << "33 above y = 45, 45 below";
+    EXPECT_EQ(deck.interface().speedButtons->bounds().height(), 90) << "33 where y < 45, 45 from there on";
+}
+
+
+TEST_F(DeckLayout, TheStartButtonLightsUpWhileItHasTheMotorRunning)
+{
+    auto& button = static_cast<GyrelStartButton&>(*deck.interface().startButton);
+    std::shared_ptr<platform::Image> off = button.pictureView()->image();
+    ASSERT_TRUE(off) << "the shipped picture is shown";
+
+    button.touchesBegan(platform::TouchSet());
+    std::shared_ptr<platform::Image> on = button.pictureView()->image();
+    EXPECT_TRUE(on);
+    EXPECT_NE(on, off);
+
+    button.touchesBegan(platform::TouchSet());
+    EXPECT_EQ(button.pictureView()->image(), off);
 }
 
 }
