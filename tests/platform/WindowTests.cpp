@@ -356,6 +356,24 @@ TEST_F(LandscapeWindow, MovingAViewRepaintsWhereItWasAndWhereItGoes)
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(widgetPixel({ 210, 310 })));
 }
 
+// The platter and the record turn at every motion tick: only the circle they
+// sweep may be repainted, not the whole window.
+TEST_F(LandscapeWindow, TurningAViewRepaintsOnlyTheAreaItSweeps)
+{
+    auto view = std::make_shared<View>(Rect(100, 200, 40, 40));
+    view->setBackgroundColor({ 1, 0, 0, 1 });
+    window.addSubview(view);
+    runMainLoopFor(0.05);
+    PaintCounter counter(widget());
+    view->setTransform(AffineTransform::rotation(0.3f));
+    runMainLoopFor(0.05);
+    ASSERT_GE(counter.paints, 1);
+    // The turned square stays within its circumscribed circle about (120, 220).
+    const float reach = 20 * std::sqrt(2.0f) + 1;
+    QRect sweep = QRect(widgetPixel({ 120 + reach, 220 - reach }), widgetPixel({ 120 - reach, 220 + reach })).normalized();
+    EXPECT_TRUE(sweep.adjusted(-2, -2, 2, 2).contains(counter.painted.boundingRect()));
+}
+
 TEST_F(LandscapeWindow, IdleAfterAnAnimationPaintsNothing)
 {
     auto view = std::make_shared<View>(Rect(10, 10, 20, 20));
