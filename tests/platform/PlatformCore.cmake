@@ -35,3 +35,8 @@ solmira_add_test(PlatformMainThreadExitTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainThreadExitTests.cpp
     LIBRARIES solmira_platform Qt6::Test
     THREADED)
+
+# Its own process: the screen's pixel density is fixed when the application starts.
+solmira_add_test(PlatformHighDensityTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HighDensityTests.cpp
+    LIBRARIES solmira_platform Qt6::Test)
