@@ -62,8 +62,7 @@ void GyrelViewController::touchesBegan(const platform::TouchSet& touches)
     if (disc == noDisc)
         return;
     follow(*touch, disc);
-    if (disc == recordDisc)
-        startHoldTimer();
+    startHoldTimer();
 }
 
 void GyrelViewController::touchesMoved(const platform::TouchSet& touches)
@@ -87,13 +86,10 @@ void GyrelViewController::touchesMoved(const platform::TouchSet& touches)
     if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre) {
         std::optional<float> speed = fingerSpeed(*touch, location);
         TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
+        // Only the record is ever followed: the disc test knows no platter.
         if (speed && speedHandler) {
-            if (disc == recordDisc) {
-                speedHandler->setVinylSpeed(*speed);
-                speedHandler->setVinylSpeedOverride(true);
-            } else {
-                speedHandler->setTurntableTouchSpeed(*speed);
-            }
+            speedHandler->setVinylSpeed(*speed);
+            speedHandler->setVinylSpeedOverride(true);
         }
         m_touchInfo.prevLocation = location;
         m_touchInfo.prevQuadrant = determineStartQuadrant(location);

@@ -51,9 +51,8 @@ public:
     static constexpr int32_t deckTab = 4;
     static constexpr int32_t scratchTab = 5;
 
-    // Disc numbers of the gestures.
+    // Disc numbers of the gestures: a touch is on the record or on none.
     static constexpr uint32_t noDisc = 0;
-    static constexpr uint32_t platterDisc = 1;
     static constexpr uint32_t recordDisc = 2;
 
     static constexpr double holdSeconds = 0.2;
