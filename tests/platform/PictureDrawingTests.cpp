@@ -1,6 +1,7 @@
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/ImageView.h"
+#include "platform/View.h"
 #include "platform/Window.h"
 
 #include <QColor>
@@ -118,4 +119,24 @@ TEST(PictureDrawing, PictureTurnedByAnyAngleIsDrawnFilteredInPlace)
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(420, 420));
     // The transparent margin shows the black screen behind it.
     EXPECT_EQ(QColor(Qt::black), shown.pixelColor(420 + 17, 420 + 17));
+}
+
+// The copy of a pixel-for-pixel picture is placed in device pixels; the clip
+// and the alpha of the tree around it must still apply.
+TEST(PictureDrawing, CopiedPictureKeepsTheClipAndAlphaOfItsTree)
+{
+    QImage pixels(40, 40, QImage::Format_ARGB32);
+    pixels.fill(Qt::red);
+    View root(Rect(0, 0, 40, 40));
+    auto clipping = std::make_shared<View>(Rect(0, 0, 10, 10));
+    clipping->setClipsToBounds(true);
+    root.addSubview(clipping);
+    auto view = std::make_shared<ImageView>(Rect(5, 5, 20, 20));
+    view->setImage(std::make_shared<Image>(pixels, 2));
+    view->setAlpha(0.5f);
+    clipping->addSubview(view);
+
+    const QImage drawn = renderViewToImage(root, { 40, 40 }, 2)->pixels();
+    EXPECT_NEAR(128, drawn.pixelColor(15, 15).alpha(), 2) << "half transparent";
+    EXPECT_EQ(0, drawn.pixelColor(25, 25).alpha()) << "cut off at the clipping parent's bounds";
 }
