@@ -67,8 +67,9 @@ const QImage& Image::turnedPixels(int quarterTurns) const
     if (quarterTurns == 0)
         return *m_pixels;
     std::unique_ptr<QImage>& turned = m_turnedPixels[quarterTurns - 1];
-    if (!turned)
+    std::call_once(m_turning[quarterTurns - 1], [&] {
         turned = std::make_unique<QImage>(m_pixels->transformed(QTransform().rotate(90 * quarterTurns)));
+    });
     return *turned;
 }
 

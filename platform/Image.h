@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QImage;
@@ -29,7 +30,8 @@ public:
     // The pixels turned clockwise by `quarterTurns` (0 to 3) quarter turns,
     // made on first use and kept. The landscape window shows every upright
     // picture a quarter turn round; copying pixels turned once is several
-    // times cheaper than turning them at every frame. Main thread only.
+    // times cheaper than turning them at every frame. Safe from any thread,
+    // as off-screen drawing may happen away from the main thread.
     const QImage& turnedPixels(int quarterTurns) const;
     // Writes the picture as PNG or JPEG (by the extension); false on failure.
     bool save(const std::string& path) const;
@@ -37,6 +39,7 @@ public:
 private:
     std::unique_ptr<QImage> m_pixels;
     float m_scale { 1 };
+    mutable std::array<std::once_flag, 3> m_turning;
     mutable std::array<std::unique_ptr<QImage>, 3> m_turnedPixels;
 };
 

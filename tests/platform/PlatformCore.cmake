@@ -40,3 +40,9 @@ solmira_add_test(PlatformMainThreadExitTests
 solmira_add_test(PlatformHighDensityTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HighDensityTests.cpp
     LIBRARIES solmira_platform Qt6::Test)
+
+solmira_add_test(PlatformOffScreenThreadTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/OffScreenThreadTests.cpp
+    LIBRARIES solmira_platform Qt6::Test
+    THREADED)
