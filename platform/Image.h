@@ -30,8 +30,8 @@ public:
     // The pixels turned clockwise by `quarterTurns` (0 to 3) quarter turns,
     // made on first use and kept. The landscape window shows every upright
     // picture a quarter turn round; copying pixels turned once is several
-    // times cheaper than turning them at every frame. Safe from any thread,
-    // as off-screen drawing may happen away from the main thread.
+    // times cheaper than turning them at every frame. Safe from any thread:
+    // off-screen drawing needs no window and may run on any.
     const QImage& turnedPixels(int quarterTurns) const;
     // Writes the picture as PNG or JPEG (by the extension); false on failure.
     bool save(const std::string& path) const;

@@ -1,5 +1,5 @@
-// Off-screen drawing may happen away from the main thread (a record's label
-// picture is composed while the record loads), and pictures are shared.
+// Off-screen drawing into a new picture needs no window, so any thread may do
+// it, and pictures are shared between view trees.
 
 #include "platform/Geometry.h"
 #include "platform/Image.h"
