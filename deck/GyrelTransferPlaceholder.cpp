@@ -31,9 +31,9 @@ GyrelTransferPlaceholder::GyrelTransferPlaceholder(platform::Rect frame, GyrelVi
     , m_cancelButton(std::make_shared<platform::Button>(platform::Rect(0, m_view->frame().height() * 0.5f - 20, 100, 40)))
     , m_delegate(delegate)
 {
-    // The same translucent blue panel as the transfer screen, so the deck
-    // stays visible beneath and the tab reads as "not here yet".
-    m_view->setBackgroundColor({ 0.3f, 0.3f, 0.8f, 0.8f });
+    // The transfer screen's blue, nearly opaque: the turning record's label
+    // beneath would otherwise run through the message.
+    m_view->setBackgroundColor({ 0.2f, 0.2f, 0.55f, 0.94f });
     m_view->setAlpha(0);
 
     m_infoText->setText(message);

@@ -37,6 +37,9 @@ std::shared_ptr<platform::Image> GyrelViewController::createVinylImageFromFile(c
     auto label = std::make_shared<platform::Label>(platform::Rect(side / 2 - labelSide / 2, side / 2 - labelSide / 2, labelSide, labelSide));
     label->setText(labelTextForFile(path));
     label->setTextColor(platform::Color::black());
+    // Centred, the lines stay inside the record's round hole, which hides
+    // the square's corners.
+    label->setTextAlignment(platform::TextAlignment::Center);
     label->setLineBreakMode(platform::LineBreakMode::WordWrap);
     label->setNumberOfLines(labelLines);
     label->setBackgroundColor(platform::Color::white());
