@@ -19,8 +19,12 @@ constexpr double speedPerDistance = 0.05;
 
 TTScratchView::TTScratchView(platform::Rect frame)
     : View(platform::Rect(frame.x(), frame.y() + frame.height(), frame.width(), frame.height()))
+    , m_runningLight(std::make_shared<platform::ImageView>(startStopKey))
 {
     addSubview(std::make_shared<platform::ImageView>(platform::Image::named("scratchview", "png")));
+    m_runningLight->setImage(platform::Image::named("scratchview_running", "png"));
+    addSubview(m_runningLight);
+    showMotorState();
     animateFrame(frame, slideDuration);
 }
 
@@ -35,6 +39,7 @@ void TTScratchView::setSpeedHandler(TTSpeedHandler* speedHandler)
     m_speedHandler = speedHandler;
     m_spinning = speedHandler && speedHandler->isSpinning();
     m_turnTableSpeed = speedHandler ? speedHandler->turntableSpeed() : 0;
+    showMotorState();
 }
 
 bool TTScratchView::isInStartStopArea(platform::Point location)
@@ -104,6 +109,12 @@ void TTScratchView::switchMotor()
         m_speedHandler->setTurntableSpins(m_spinning);
     // The base speed is the new platter's: 0 after stopping.
     m_turnTableSpeed = m_speedHandler ? m_speedHandler->turntableSpeed() : 0;
+    showMotorState();
+}
+
+void TTScratchView::showMotorState()
+{
+    m_runningLight->setHidden(!m_spinning);
 }
 
 void TTScratchView::startHoldTimer()

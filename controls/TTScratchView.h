@@ -8,6 +8,7 @@ class TTSpeedHandler;
 class TTSpeedHandlerAudioDelegate;
 
 namespace platform {
+class ImageView;
 class Timer;
 }
 
@@ -29,6 +30,8 @@ public:
     static constexpr double holdInterval = 0.1;
     static constexpr float speedLimit = 4;
     static constexpr double slideDuration = 0.4;
+    // Where the pad's picture has its start/stop key.
+    static constexpr platform::Rect startStopKey { 11, 11, 63, 38 };
 
     // `frame` is where the pad comes to rest; it slides in from one pad
     // height below.
@@ -61,9 +64,13 @@ public:
     float turnTableSpeed() const { return m_turnTableSpeed; }
     platform::Point lastTouchPosition() const { return m_lastTouchPosition; }
     bool hasPendingHoldTimer() const { return m_holdTimer != nullptr; }
+    // The lit key laid over the picture's own while the motor runs as the pad
+    // knows it: the pad covers the turning platter.
+    const std::shared_ptr<platform::ImageView>& runningLight() const { return m_runningLight; }
 
 private:
     void switchMotor();
+    void showMotorState();
     void startHoldTimer();
     // The speed for a move to `location`, tracing the computation.
     float scratchSpeed(platform::Point location) const;
@@ -75,4 +82,5 @@ private:
     float m_turnTableSpeed { 0 };
     platform::Point m_lastTouchPosition;
     std::shared_ptr<platform::Timer> m_holdTimer;
+    std::shared_ptr<platform::ImageView> m_runningLight;
 };

@@ -25,6 +25,20 @@ const QColor amber(255, 150, 40);
 constexpr double scaleStart = -140;
 constexpr double scaleSweep = 280;
 
+// The scratch pad's start/stop key as seen, at its own origin.
+const QRectF scratchKeySeen(0, 0, 38, 63);
+
+// The key cap with its lamp and legend; `lit` while the motor runs.
+void drawScratchKey(QPainter& painter, const QRectF& key, bool lit)
+{
+    Finish::drawKeyCap(painter, key, 4, lit);
+    Finish::drawLamp(painter, key.topLeft() + QPointF(19, 12), 2.2, QColor(255, 50, 35), lit);
+    const double sink = lit ? 0.5 : 0.0;
+    const QColor ink = lit ? QColor(255, 220, 210) : legend;
+    Finish::drawEngraved(painter, QRectF(key.x(), key.y() + 20 + sink, key.width(), 12), "START", Finish::font(6.5), ink);
+    Finish::drawEngraved(painter, QRectF(key.x(), key.y() + 34 + sink, key.width(), 12), "STOP", Finish::font(6.5), ink);
+}
+
 QPointF onDial(QPointF centre, double degreesFromTop, double radius)
 {
     const double a = degreesFromTop * pi / 180;
@@ -70,7 +84,7 @@ QPainterPath responseCurve(const QRectF& area, double resonance)
 bool PanelArt::drawAll()
 {
     return drawEffectsPanel() && drawKnobBackground() && drawKnobMeter() && drawEffectsButton(false) && drawEffectsButton(true)
-        && drawScratchPad();
+        && drawScratchPad() && drawScratchKeyLit();
 }
 
 bool PanelArt::drawEffectsPanel()
@@ -308,16 +322,22 @@ bool PanelArt::drawScratchPad()
         Finish::drawEngraved(painter, QRectF(60, 262, 366, 36), "scratch above the line", Finish::font(8, false), QColor(150, 152, 160));
 
         // The start/stop key: portrait 10 < x < 75, 10 < y < 50.
-        const QRectF key(11, 246, 38, 63);
+        const QRectF key(scratchKeySeen.topLeft() + QPointF(11, 246), scratchKeySeen.size());
         QPainterPath outline;
         outline.addRoundedRect(key, 4, 4);
         canvas.drawShadow(outline, 2, 3, 0.7);
-        Finish::drawKeyCap(painter, key, 4, false);
-        Finish::drawLamp(painter, QPointF(30, 258), 2.2, QColor(255, 50, 35), false);
-        Finish::drawEngraved(painter, QRectF(key.x(), 266, key.width(), 12), "START", Finish::font(6.5), legend);
-        Finish::drawEngraved(painter, QRectF(key.x(), 280, key.width(), 12), "STOP", Finish::font(6.5), legend);
+        drawScratchKey(painter, key, false);
     });
     return canvas.savePng(m_directory, "scratchview");
+}
+
+bool PanelArt::drawScratchKeyLit()
+{
+    // Laid over the pad's own key while the motor runs: the pad covers the
+    // deck, so this lamp is the only sign on screen that the motor is on.
+    Canvas canvas(scratchKeySeen.height(), scratchKeySeen.width());
+    canvas.drawAsSeen([&](QPainter& painter) { drawScratchKey(painter, scratchKeySeen, true); });
+    return canvas.savePng(m_directory, "scratchview_running");
 }
 
 }

@@ -19,6 +19,8 @@ public:
     bool drawKnobMeter();
     bool drawEffectsButton(bool lit);
     bool drawScratchPad();
+    // The pad's start/stop key lit, shown over it while the motor runs.
+    bool drawScratchKeyLit();
 
 private:
     QString m_directory;

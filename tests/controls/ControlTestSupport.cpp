@@ -31,6 +31,7 @@ const std::map<std::string, Picture>& pictures()
         { "effects_on", { { 32, 32 }, qRgb(250, 120, 0) } },
         { "effects_off", { { 32, 32 }, qRgb(120, 0, 250) } },
         { "scratchview", { { 240, 160 }, qRgb(90, 90, 90) } },
+        { "scratchview_running", { { 63, 38 }, qRgb(250, 40, 40) } },
     };
     return all;
 }

@@ -55,7 +55,7 @@ protected:
 TEST_F(ScratchPad, ShowsItsPictureAndSlidesInFromOnePadHeightBelow)
 {
     EXPECT_EQ(pad->view(), pad);
-    ASSERT_EQ(pad->subviews().size(), 1u);
+    ASSERT_EQ(pad->subviews().size(), 2u);
     auto picture = std::dynamic_pointer_cast<platform::ImageView>(pad->subviews()[0]);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(TestPictures::shows(*picture, "scratchview"));
@@ -210,6 +210,32 @@ TEST_F(ScratchPad, TapsInTheStartStopAreaSwitchTheMotor)
     EXPECT_FALSE(pad->spinning());
     EXPECT_EQ(pad->turnTableSpeed(), 0);
     EXPECT_THAT(speeds(), Pointwise(FloatEq(), std::vector<float> { 0, 0 }));
+}
+
+TEST_F(ScratchPad, LightsItsStartStopKeyWhileTheMotorRuns)
+{
+    const std::shared_ptr<platform::ImageView>& light = pad->runningLight();
+    ASSERT_EQ(pad->subviews().back(), light);
+    EXPECT_TRUE(TestPictures::shows(*light, "scratchview_running"));
+    EXPECT_EQ(light->frame(), TTScratchView::startStopKey);
+    EXPECT_TRUE(light->isHidden());
+
+    openPad();
+    EXPECT_TRUE(light->isHidden());
+    tap({ 40, 30 });
+    EXPECT_FALSE(light->isHidden());
+    // The light takes no touches: the key under it still switches the motor.
+    EXPECT_EQ(pad->hitTest({ 40, 30 }), pad.get());
+    tap({ 40, 30 });
+    EXPECT_TRUE(light->isHidden());
+    EXPECT_FALSE(speedHandler->isSpinning());
+}
+
+TEST_F(ScratchPad, OpensLitWhenTheMotorAlreadyRuns)
+{
+    speedHandler->setTurntableSpins(true);
+    openPad();
+    EXPECT_FALSE(pad->runningLight()->isHidden());
 }
 
 TEST_F(ScratchPad, ATapThatSwitchesTheMotorStartsNoHoldAndKeepsThePosition)

@@ -46,6 +46,7 @@ const Picture pictures[] = {
     { "effects_on", 32, 32 },
     { "effects_off", 32, 32 },
     { "scratchview", 320, 430 },
+    { "scratchview_running", 63, 38 },
     { "tab_deck", 30, 30 },
     { "tab_records", 30, 30 },
     { "tab_effects", 30, 30 },
