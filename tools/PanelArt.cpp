@@ -59,6 +59,9 @@ void drawRecess(QPainter& painter, QPointF centre, double radius)
 }
 
 // The low-pass response: flat, a resonant bump, then the roll-off.
+// Where the display's curves have their cutoff, as a fraction of its width.
+constexpr double cutoffAt = 0.6;
+
 QPainterPath responseCurve(const QRectF& area, double resonance)
 {
     QPainterPath curve;
@@ -66,7 +69,7 @@ QPainterPath responseCurve(const QRectF& area, double resonance)
     for (int i = 0; i <= steps; ++i) {
         const double f = static_cast<double>(i) / steps;
         // Frequency on a log scale: three decades, the cutoff at 60 %.
-        const double ratio = std::pow(10.0, (f - 0.6) * 3);
+        const double ratio = std::pow(10.0, (f - cutoffAt) * 3);
         const double q = 0.7 + resonance * 4;
         const double magnitude = 1.0 / std::sqrt(std::pow(1 - ratio * ratio, 2) + std::pow(ratio / q, 2));
         const double db = std::clamp(20 * std::log10(magnitude), -40.0, 14.0);
@@ -77,6 +80,29 @@ QPainterPath responseCurve(const QRectF& area, double resonance)
             curve.lineTo(point);
     }
     return curve;
+}
+
+// The display is printed, not live: it says which part of the curve each
+// knob moves, in the knobs' own words, so nobody waits for it to follow them.
+void drawKnobLegends(QPainter& painter, const QRectF& plot)
+{
+    const double cutoffX = plot.left() + cutoffAt * plot.width();
+    const QColor ink(255, 170, 80, 210);
+    painter.setPen(QPen(ink, 0.8, Qt::DashLine));
+    painter.drawLine(QPointF(cutoffX, plot.top() + 4), QPointF(cutoffX, plot.bottom()));
+    painter.setFont(Finish::font(6.5));
+    painter.setPen(ink);
+    painter.drawText(QRectF(cutoffX - 60, plot.bottom() + 4, 120, 12), Qt::AlignCenter, "\u25c2 CUTOFF \u25b8");
+    // The resonance raises the peak at the cutoff.
+    const QPointF peak(cutoffX - 6, plot.top() + 2);
+    painter.drawText(QRectF(peak.x() - 124, peak.y(), 110, 12), Qt::AlignRight | Qt::AlignVCenter, "RESONANCE");
+    painter.setPen(QPen(ink, 1.0, Qt::SolidLine, Qt::RoundCap));
+    const double arrowX = peak.x() - 8;
+    painter.drawLine(QPointF(arrowX, peak.y() + 1), QPointF(arrowX, peak.y() + 13));
+    painter.drawLine(QPointF(arrowX, peak.y() + 1), QPointF(arrowX - 2.5, peak.y() + 4));
+    painter.drawLine(QPointF(arrowX, peak.y() + 1), QPointF(arrowX + 2.5, peak.y() + 4));
+    painter.drawLine(QPointF(arrowX, peak.y() + 13), QPointF(arrowX - 2.5, peak.y() + 10));
+    painter.drawLine(QPointF(arrowX, peak.y() + 13), QPointF(arrowX + 2.5, peak.y() + 10));
 }
 
 }
@@ -140,7 +166,7 @@ bool PanelArt::drawEffectsPanel()
         painter.setPen(QColor(90, 200, 120));
         painter.drawText(QRectF(plot.left(), plot.bottom() + 4, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, "LOW");
         painter.drawText(QRectF(plot.right() - 120, plot.bottom() + 4, 120, 12), Qt::AlignRight | Qt::AlignVCenter, "HIGH");
-        painter.drawText(QRectF(plot.center().x() - 60, plot.bottom() + 4, 120, 12), Qt::AlignCenter, "FREQUENCY");
+        drawKnobLegends(painter, plot);
 
         Finish::drawEngraved(painter, QRectF(270, 40, 140, 20), "SOLMIRA", Finish::font(14), QColor(170, 172, 180));
         Finish::drawEngraved(painter, QRectF(270, 62, 140, 12), "RESONANT FILTER", Finish::font(6, false), QColor(130, 132, 140));
