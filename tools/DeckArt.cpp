@@ -24,6 +24,7 @@ constexpr QPointF deckCentre { 160, 214 };
 constexpr double platterRadius { 154 };
 constexpr double recordRadius { 132 };
 constexpr double labelRadius { 50 };
+constexpr double leadOutRadius { 70 };
 
 // The tone arm picture: the stylus and the pivot the motion display swings
 // it about (the transform's near-fixed point lies within a few points of
@@ -127,7 +128,7 @@ bool DeckArt::drawRecord()
     const auto grooves = concentricGrain(23, recordRadius, 0);
     const auto modulation = concentricGrain(29, recordRadius, 6);
     // Gaps between tracks, where the groove runs straight and shines.
-    const std::array<double, 5> trackGaps { 114.5, 101.0, 88.5, 77.0, 67.5 };
+    const std::array<double, 5> trackGaps { 116.0, 104.0, 93.0, 83.0, 75.5 };
     canvas.forEachPixel([&](double x, double y, QRgb) {
         const double dx = x - centre.x();
         const double dy = y - centre.y();
@@ -144,7 +145,9 @@ bool DeckArt::drawRecord()
         double shine = 0;
         const bool rim = r > recordRadius - 3;
         const bool leadIn = r > recordRadius - 6 && !rim;
-        const bool leadOut = r < 60 && r > 53;
+        // The tone arm's swing ends 68 points from the centre: the run-out
+        // begins just outside that, so the stylus ends the record in it.
+        const bool leadOut = r < leadOutRadius && r > 53;
         const bool labelStep = r <= 53;
         if (rim) {
             grey = 26 + 20 * std::sin((recordRadius - r) / 3 * pi);
