@@ -55,6 +55,11 @@ std::vector<int16_t> whiteNoise(int64_t frames)
     return samples;
 }
 
+std::vector<Point> repeated(Point step, int times)
+{
+    return std::vector<Point>(static_cast<size_t>(times), step);
+}
+
 bool waitFor(const std::function<bool()>& condition, double seconds = deadlineSeconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -162,12 +167,13 @@ protected:
         return loudness(heard, settled, frames);
     }
 
-    // Drags from `from` in `steps` steps of `step` landscape points.
-    void drag(Point from, Point step, int steps, const std::function<void()>& afterEachMove = [] { })
+    // Presses at `from`, moves by each of `steps` (landscape points) in turn
+    // and lifts the finger where it ended.
+    void drag(Point from, const std::vector<Point>& steps, const std::function<void()>& afterEachMove = [] { })
     {
         deck->press(from);
         Point at = from;
-        for (int i = 0; i < steps; ++i) {
+        for (Point step : steps) {
             Deck::settle(0.01);
             at = { at.x + step.x, at.y + step.y };
             deck->moveTo(at);
@@ -218,14 +224,14 @@ TEST_F(PanelsEndToEnd, TheCutoffKnobAndTheSwitchFilterWhatIsHeardAndTheDeckComes
     EXPECT_FALSE(panel.effectsOn()->effects());
 
     // A finger beside the knobs is on the panel, not on the record it hides.
-    drag(Deck::landscapeFromPortrait({ 100, 214 }), { 0, 8 }, 6);
+    drag(Deck::landscapeFromPortrait({ 100, 214 }), repeated({ 0, 8 }, 6));
     EXPECT_FALSE(deck->speedHandler().vinylOverride());
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1);
 
     // Down the screen turns the cutoff down: 110 points of path, 0.88 of
     // the knob's range.
     float startValue = cutoffKnob.knobValue();
-    drag(deck->landscapeCenterOf(cutoffKnob), { 0, 10 }, 11,
+    drag(deck->landscapeCenterOf(cutoffKnob), repeated({ 0, 10 }, 11),
         [&] { EXPECT_NEAR(player.cutoff(), cutoffKnob.knobValue(), 1e-4) << "the player follows every step"; });
     EXPECT_NEAR(cutoffKnob.knobValue(), startValue - 0.88, 0.01);
     EXPECT_NEAR(player.cutoff(), cutoffKnob.knobValue(), 1e-4);
@@ -244,16 +250,10 @@ TEST_F(PanelsEndToEnd, TheCutoffKnobAndTheSwitchFilterWhatIsHeardAndTheDeckComes
     EXPECT_LT(filtered.highShare, 0.1 * unfiltered.highShare) << "the highs are gone";
 
     // Up and across turns it up again, to the top: the highs come back.
-    Point knobCenter = deck->landscapeCenterOf(cutoffKnob);
-    deck->press(knobCenter);
-    Point at = knobCenter;
-    for (Point step : { Point { 0, -10 }, Point { 0, -10 }, Point { 0, -10 }, Point { 0, -10 }, Point { 0, -10 },
-             Point { 10, 0 }, Point { 10, 0 }, Point { 10, 0 }, Point { 10, 0 }, Point { 10, 0 }, Point { 10, 0 }, Point { 10, 0 } }) {
-        Deck::settle(0.01);
-        at = { at.x + step.x, at.y + step.y };
-        deck->moveTo(at);
-    }
-    deck->release(at);
+    std::vector<Point> upAndAcross = repeated({ 0, -10 }, 5);
+    for (Point step : repeated({ 10, 0 }, 7))
+        upAndAcross.push_back(step);
+    drag(deck->landscapeCenterOf(cutoffKnob), upAndAcross);
     EXPECT_FLOAT_EQ(cutoffKnob.knobValue(), 1);
     EXPECT_NEAR(player.cutoff(), 1, 1e-4);
     Loudness opened = listen();
@@ -347,7 +347,7 @@ TEST_F(PanelsEndToEnd, TheScratchPadSetsTheSpeedFromTheFingerAndGivesTheBaseBack
     EXPECT_FLOAT_EQ(speed(), base);
 
     // A drag along the dead strip sends nothing.
-    drag(onScreen(pad, { 40, 300 }), step, 4, [&] { EXPECT_FLOAT_EQ(speed(), base); });
+    drag(onScreen(pad, { 40, 300 }), repeated(step, 4), [&] { EXPECT_FLOAT_EQ(speed(), base); });
 
     tapTab(GyrelViewController::deckTab);
     Deck::settle();
