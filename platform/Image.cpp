@@ -10,6 +10,10 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -25,6 +29,73 @@ QImage drawable(const QImage& pixels)
                                                                        : QImage::Format_RGB32);
     converted.setDevicePixelRatio(1);
     return converted;
+}
+
+// The distances from the centre to the nearest and the farthest point of
+// the pixel square starting at `start`, along one axis.
+float nearestAlong(int start, float centre)
+{
+    return std::max({ start - centre, centre - (start + 1), 0.0f });
+}
+
+float farthestAlong(int start, float centre)
+{
+    return std::max(std::abs(start - centre), std::abs(start + 1 - centre));
+}
+
+Image::Coverage measureCoverage(const QImage& pixels)
+{
+    const float centreX = pixels.width() / 2.0f;
+    const float centreY = pixels.height() / 2.0f;
+    // Beyond the picture's edge nothing is drawn.
+    const int edge = static_cast<int>(std::min(centreX, centreY));
+    if (!pixels.hasAlphaChannel())
+        return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY) };
+    // Whole-pixel distances from the centre at which something shows through.
+    std::vector<bool> seeThrough(edge + 1, false);
+    seeThrough[edge] = true;
+    bool opaque = true;
+    float farthestSquared = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        float nearY = nearestAlong(y, centreY);
+        float farY = farthestAlong(y, centreY);
+        int firstVisible = -1;
+        int lastVisible = -1;
+        for (int x = 0; x < pixels.width(); ++x) {
+            int alpha = qAlpha(line[x]);
+            if (alpha != 0) {
+                firstVisible = firstVisible < 0 ? x : firstVisible;
+                lastVisible = x;
+            }
+            if (alpha == 255)
+                continue;
+            opaque = false;
+            float nearX = nearestAlong(x, centreX);
+            float farX = farthestAlong(x, centreX);
+            int from = static_cast<int>(std::hypot(nearX, nearY));
+            int to = std::min(edge, static_cast<int>(std::ceil(std::hypot(farX, farY))));
+            for (int distance = from; distance < to; ++distance)
+                seeThrough[distance] = true;
+        }
+        if (firstVisible < 0)
+            continue;
+        float farX = std::max(farthestAlong(firstVisible, centreX), farthestAlong(lastVisible, centreX));
+        farthestSquared = std::max(farthestSquared, farX * farX + farY * farY);
+    }
+    // The ring of the largest area between distances that show through.
+    int bestInner = 0;
+    int bestOuter = 0;
+    for (int inner = 0, outer = 0; outer <= edge; ++outer) {
+        if (!seeThrough[outer])
+            continue;
+        if (outer * outer - inner * inner > bestOuter * bestOuter - bestInner * bestInner) {
+            bestInner = inner;
+            bestOuter = outer;
+        }
+        inner = outer + 1;
+    }
+    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared) };
 }
 
 }
@@ -71,6 +142,12 @@ const QImage& Image::turnedPixels(int quarterTurns) const
         turned = std::make_unique<QImage>(m_pixels->transformed(QTransform().rotate(90 * quarterTurns)));
     });
     return *turned;
+}
+
+const Image::Coverage& Image::coverage() const
+{
+    std::call_once(m_measuring, [&] { m_coverage = measureCoverage(*m_pixels); });
+    return m_coverage;
 }
 
 bool Image::save(const std::string& path) const

@@ -33,6 +33,22 @@ public:
     // times cheaper than turning them at every frame. Safe from any thread:
     // off-screen drawing needs no window and may run on any.
     const QImage& turnedPixels(int quarterTurns) const;
+    // Which pixels a drawing of the picture surely covers and which it may
+    // touch, in pixels about the picture's centre. Worked out on first use
+    // and kept; safe from any thread, as turnedPixels is.
+    struct Coverage {
+        // No pixel lets anything beneath show through.
+        bool opaque { false };
+        // The widest ring about the centre with only opaque pixels in it,
+        // from opaqueInnerRadius (0 for a disc) to opaqueRadius: a picture
+        // turned about its centre still covers that ring.
+        float opaqueInnerRadius { 0 };
+        float opaqueRadius { 0 };
+        // The smallest disc about the centre outside which every pixel is
+        // fully transparent.
+        float contentRadius { 0 };
+    };
+    const Coverage& coverage() const;
     // Writes the picture as PNG or JPEG (by the extension); false on failure.
     bool save(const std::string& path) const;
 
@@ -41,6 +57,8 @@ private:
     float m_scale { 1 };
     mutable std::array<std::once_flag, 3> m_turning;
     mutable std::array<std::unique_ptr<QImage>, 3> m_turnedPixels;
+    mutable std::once_flag m_measuring;
+    mutable Coverage m_coverage;
 };
 
 class View;

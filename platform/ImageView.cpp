@@ -24,6 +24,8 @@ void ImageView::setImage(std::shared_ptr<Image> image)
 {
     if (image == m_image)
         return;
+    // A picture repaints only as far as it reaches: both the old and the new.
+    setNeedsDisplay();
     m_image = std::move(image);
     setNeedsDisplay();
 }

@@ -5,9 +5,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace platform {
@@ -42,6 +45,60 @@ std::optional<int> quarterTurnsOntoPixels(const QTransform& pixelsToDevice)
     return std::nullopt;
 }
 
+QTransform pixelsToTarget(const QRectF& target, const QImage& pixels)
+{
+    return QTransform::fromScale(target.width() / pixels.width(), target.height() / pixels.height())
+        * QTransform::fromTranslate(target.x(), target.y());
+}
+
+// The smallest factor by which `transform` shrinks any length: a disc of
+// radius r maps onto an ellipse that holds the disc of radius r times it.
+qreal leastStretch(const QTransform& transform)
+{
+    qreal a = transform.m11(), b = transform.m12(), c = transform.m21(), d = transform.m22();
+    qreal sum = a * a + b * b + c * c + d * d;
+    qreal determinant = a * d - b * c;
+    qreal least = (sum - std::sqrt(std::max<qreal>(0, sum * sum - 4 * determinant * determinant))) / 2;
+    return std::sqrt(std::max<qreal>(0, least));
+}
+
+// The whole device pixels inside `rect`.
+QRect innerPixels(const QRectF& rect)
+{
+    QPoint topLeft(static_cast<int>(std::ceil(rect.left())), static_cast<int>(std::ceil(rect.top())));
+    QPoint bottomRight(static_cast<int>(std::floor(rect.right())) - 1, static_cast<int>(std::floor(rect.bottom())) - 1);
+    return QRect(topLeft, bottomRight);
+}
+
+// A few rectangles inscribed in the disc, crossing at its centre: clipping
+// by rectangles is done span by span and costs little, by a round path much
+// more. Eight of them leave out about a fifteenth of the disc.
+QRegion inscribedRectangles(QPointF centre, qreal radius)
+{
+    constexpr int count = 8;
+    QRegion inside;
+    for (int i = 0; i < count; ++i) {
+        qreal angle = (i + 0.5) * (std::numbers::pi / 2) / count;
+        QSizeF half(radius * std::cos(angle), radius * std::sin(angle));
+        inside += innerPixels(QRectF(centre - QPointF(half.width(), half.height()), half * 2));
+    }
+    return inside;
+}
+
+// The bounding box of the disc of `radius` picture pixels about the
+// picture's centre, mapped by `pixelsToOuter` onto an ellipse.
+QRectF mappedDiscBounds(const QTransform& pixelsToOuter, const QImage& pixels, qreal radius)
+{
+    QSizeF half(radius * std::hypot(pixelsToOuter.m11(), pixelsToOuter.m21()),
+                radius * std::hypot(pixelsToOuter.m12(), pixelsToOuter.m22()));
+    QPointF centre = pixelsToOuter.map(QRectF(pixels.rect()).center());
+    return QRectF(centre - QPointF(half.width(), half.height()), half * 2);
+}
+
+// How far, in picture pixels, filtering lets a pixel's colour spread: the
+// four pixels it blends lie within this distance of a sample.
+constexpr qreal filterReach = 1.5;
+
 }
 
 void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
@@ -49,9 +106,7 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
     const QImage& pixels = image.pixels();
     if (pixels.isNull() || target.isEmpty())
         return;
-    QTransform pixelsToTarget = QTransform::fromScale(target.width() / pixels.width(), target.height() / pixels.height())
-        * QTransform::fromTranslate(target.x(), target.y());
-    QTransform pixelsToDevice = pixelsToTarget * painter.deviceTransform();
+    QTransform pixelsToDevice = pixelsToTarget(target, pixels) * painter.deviceTransform();
     painter.save();
     // Antialiased, Qt fills a picture as many edge spans spread over its
     // thread pool, at three times the processor time. Pictures drawn pixel
@@ -73,6 +128,36 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
         painter.drawImage(target, pixels);
     }
     painter.restore();
+}
+
+QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image)
+{
+    const QImage& pixels = image.pixels();
+    if (pixels.isNull() || target.isEmpty() || !targetToDevice.isAffine())
+        return {};
+    QTransform pixelsToDevice = pixelsToTarget(target, pixels) * targetToDevice;
+    const Image::Coverage& coverage = image.coverage();
+    if (coverage.opaque && quarterTurnsOntoPixels(pixelsToDevice))
+        return innerPixels(pixelsToDevice.mapRect(QRectF(pixels.rect())));
+    qreal radius = (coverage.opaqueRadius - filterReach) * leastStretch(pixelsToDevice);
+    if (radius < 1)
+        return {};
+    QRegion covered = inscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius);
+    // A ring round a hole (the record round its label) covers the
+    // rectangles less the hole's bounding box.
+    if (coverage.opaqueInnerRadius > 0)
+        covered -= mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach).toAlignedRect();
+    return covered;
+}
+
+QRectF reachedArea(const QTransform& targetToOuter, const QRectF& target, const Image& image)
+{
+    QRectF whole = targetToOuter.mapRect(target);
+    const QImage& pixels = image.pixels();
+    if (pixels.isNull() || target.isEmpty() || !targetToOuter.isAffine())
+        return whole;
+    QTransform pixelsToOuter = pixelsToTarget(target, pixels) * targetToOuter;
+    return whole & mappedDiscBounds(pixelsToOuter, pixels, image.coverage().contentRadius + filterReach);
 }
 
 }

@@ -6,6 +6,8 @@
 
 class QPainter;
 class QRectF;
+class QRegion;
+class QTransform;
 
 namespace platform {
 
@@ -13,5 +15,15 @@ class Image;
 
 // Draws `image` scaled into `target` (in the painter's current coordinates).
 void drawPicture(QPainter& painter, const QRectF& target, const Image& image);
+
+// The device pixels that drawPicture, at full opacity through a painter
+// whose device transform is `targetToDevice`, surely paints opaquely: what
+// is beneath them need not be drawn. Empty where that cannot be told cheaply.
+QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image);
+
+// A rectangle, in the coordinates `targetToOuter` maps to, outside which
+// drawPicture leaves every pixel untouched: a round picture turned about its
+// centre reaches no further than its visible disc.
+QRectF reachedArea(const QTransform& targetToOuter, const QRectF& target, const Image& image);
 
 }

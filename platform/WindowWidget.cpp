@@ -94,13 +94,13 @@ Point WindowWidget::windowPoint(QPointF widgetPoint) const
     return { static_cast<float>(inWindow.x()), static_cast<float>(inWindow.y()) };
 }
 
-void WindowWidget::paintEvent(QPaintEvent* event)
+void WindowWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(screenTransform());
-    paintPlacedView(painter, m_window);
+    // The letterbox, and whatever the window's views leave uncovered, is black.
+    paintPlacedViewOver(painter, m_window, Qt::black);
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointingDevice>
 #include <QTest>
@@ -372,6 +373,57 @@ TEST_F(LandscapeWindow, TurningAViewRepaintsOnlyTheAreaItSweeps)
     const float reach = 20 * std::sqrt(2.0f) + 1;
     QRect sweep = QRect(widgetPixel({ 120 + reach, 220 - reach }), widgetPixel({ 120 - reach, 220 + reach })).normalized();
     EXPECT_TRUE(sweep.adjusted(-2, -2, 2, 2).contains(counter.painted.boundingRect()));
+}
+
+namespace {
+
+// A red disc of `radius` pixels on a transparent square of `side` pixels.
+std::shared_ptr<Image> discPicture(int side, int radius)
+{
+    QImage pixels(side, side, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::transparent);
+    QPainter painter(&pixels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    painter.end();
+    return std::make_shared<Image>(pixels, 2);
+}
+
+}
+
+// A round picture turned about its centre reaches no further than its disc:
+// the platter's and the record's repaints need not cover their corners.
+TEST_F(LandscapeWindow, TurningARoundPictureRepaintsOnlyItsDisc)
+{
+    auto view = std::make_shared<ImageView>(Rect(100, 200, 40, 40));
+    view->setImage(discPicture(80, 30));
+    window.addSubview(view);
+    runMainLoopFor(0.05);
+    PaintCounter counter(widget());
+    view->setTransform(AffineTransform::rotation(0.8f));
+    runMainLoopFor(0.05);
+    ASSERT_GE(counter.paints, 1);
+    // The disc: 15 points about (120, 220), and a pixel for filtering.
+    const float reach = 15 + 1;
+    QRect disc = QRect(widgetPixel({ 120 + reach, 220 - reach }), widgetPixel({ 120 - reach, 220 + reach })).normalized();
+    EXPECT_TRUE(disc.adjusted(-2, -2, 2, 2).contains(counter.painted.boundingRect()));
+}
+
+// The old picture may reach further than the new one: both are repainted.
+TEST_F(LandscapeWindow, ChangingAPictureRepaintsWhereTheOldOneReached)
+{
+    auto view = std::make_shared<ImageView>(Rect(100, 200, 40, 40));
+    view->setImage(discPicture(80, 38));
+    window.addSubview(view);
+    runMainLoopFor(0.05);
+    PaintCounter counter(widget());
+    view->setImage(discPicture(80, 4));
+    runMainLoopFor(0.05);
+    // Near the old disc's edge, 18 points left of its centre.
+    EXPECT_TRUE(counter.painted.contains(widgetPixel({ 102, 220 })));
+    EXPECT_EQ(QColor(Qt::black), widget()->grab().toImage().pixelColor(widgetPixel({ 102, 220 })));
 }
 
 TEST_F(LandscapeWindow, IdleAfterAnAnimationPaintsNothing)

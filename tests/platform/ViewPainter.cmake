@@ -1,0 +1,5 @@
+# Drawing view trees: what opaque pictures cover is left out beneath them.
+solmira_add_test(PlatformCoverTests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/CoverTests.cpp
+    LIBRARIES solmira_platform Qt6::Test)
