@@ -18,8 +18,6 @@ public:
     // the test's pulls by less than a buffer: a speed set before pulling
     // reaches every buffer rendered after the primed ones.
     uint32_t ringFrames() const override { return 256; }
-    // A test pulls as fast as it can, so the ring is refilled often.
-    std::chrono::microseconds waitForRoom() const override { return std::chrono::microseconds(100); }
     bool start(AudioRing& ring) override;
     void stop() override;
 

@@ -56,7 +56,8 @@ bool initialisePortAudio()
 }
 
 // PortAudio's real-time callback: copies the frames that are ready and plays
-// silence for the rest; it never waits for the render thread.
+// silence for the rest; it never waits for the render thread. Taking frames
+// wakes the render thread to refill the ring (see AudioRing::read).
 int renderDevice(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
     PaStreamCallbackFlags, void* ringField)
 {

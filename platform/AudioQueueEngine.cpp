@@ -3,6 +3,7 @@
 #include "platform/AudioRealTime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr uint32_t kBytesPerFrame = 4;
 constexpr uint32_t kChannels = 2;
+// The sink wakes the render thread whenever it takes frames, and stop()
+// wakes it at once; this only bounds its sleep should a sink stall.
+constexpr auto kLongestWait = std::chrono::milliseconds(20);
 
 }
 
@@ -98,6 +102,7 @@ int32_t AudioQueueEngine::stop()
         // From the render callback itself the thread can only be told to end.
         if (m_thread.get_id() == std::this_thread::get_id())
             return kAudioQueueNoError;
+        m_ring.wakeWriter();
         m_thread.join();
     }
     m_sink->stop();
@@ -115,8 +120,9 @@ void AudioQueueEngine::run()
     while (m_running.load()) {
         AudioQueueBuffer* buffer = m_fifo.front();
         if (!buffer) {
-            // The callback kept its buffer back: the sink plays silence.
-            std::this_thread::sleep_for(m_sink->waitForRoom());
+            // The callback kept its buffer back: the sink plays silence,
+            // and the thread looks again when the sink next takes frames.
+            m_ring.waitForRoom(kLongestWait);
             continue;
         }
         if (!play(*buffer))
@@ -152,7 +158,7 @@ bool AudioQueueEngine::pushToSink(const int16_t* samples, uint32_t frames)
             return true;
         if (!m_running.load())
             return false;
-        std::this_thread::sleep_for(m_sink->waitForRoom());
+        m_ring.waitForRoom(kLongestWait);
     }
 }
 

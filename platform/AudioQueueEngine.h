@@ -17,8 +17,9 @@ namespace platform {
 // buffers in order into the ring in front of the sink (converting the rate
 // and applying the volume on the way) and hands each buffer back to the
 // render callback as soon as all of it is in the ring. That thread is marked
-// real-time: it allocates nothing, takes no lock and, when the ring is full,
-// sleeps a little rather than wait on the sink.
+// real-time: it allocates nothing and takes no lock. When the ring is full it
+// sleeps until the sink has taken frames, woken by the sink's side of the
+// ring, so it runs once per period the sink takes rather than polling.
 class AudioQueueEngine {
 public:
     AudioQueueEngine(AudioQueueOutputCallback callback, void* userData, std::unique_ptr<AudioSink> sink,

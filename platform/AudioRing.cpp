@@ -45,12 +45,25 @@ uint32_t AudioRing::read(int16_t* samples, uint32_t frames)
     copyOut(read, samples, count);
     // Release: the writer reuses the space only after the copy is done.
     m_read.store(read + count, std::memory_order_release);
+    if (count > 0)
+        m_roomFreed.release();
     return count;
 }
 
 void AudioRing::clear()
 {
     m_read.store(m_written.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+void AudioRing::waitForRoom(std::chrono::microseconds timeout)
+{
+    // Woken or timed out, the writer looks at the ring again either way.
+    m_roomFreed.try_acquire_for(timeout);
+}
+
+void AudioRing::wakeWriter()
+{
+    m_roomFreed.release();
 }
 
 void AudioRing::copyIn(uint64_t position, const int16_t* samples, uint32_t frames)

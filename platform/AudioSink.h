@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -19,9 +18,6 @@ public:
     // How many frames the ring in front of the sink holds: enough to ride out
     // one render callback, and no more, since every frame of it is latency.
     virtual uint32_t ringFrames() const = 0;
-    // How long the render thread sleeps when the ring is full: about the
-    // time the sink needs to take a useful share of it.
-    virtual std::chrono::microseconds waitForRoom() const { return std::chrono::milliseconds(1); }
     // Starts taking frames from `ring`; false if the sink cannot start.
     virtual bool start(AudioRing& ring) = 0;
     // When it returns nothing reads the ring any more. Harmless when repeated.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -312,6 +313,53 @@ TEST(AudioRing, CarriesFramesAcrossItsEndAndTakesNoMoreThanFits)
     EXPECT_EQ(out, (std::vector<int16_t> { 4, -4, 1, -1, 2, -2, 3, -3 }));
     EXPECT_EQ(ring.read(out.data(), 4), 1u);
     EXPECT_EQ(ring.read(out.data(), 4), 0u);
+}
+
+// The render thread sleeps on the ring while it is full. Its wait's limit is
+// far beyond the bound checked here, so returning within the bound shows it
+// was woken; a wake that comes before the wait begins must not be lost.
+TEST(AudioRing, AWriterWaitingForRoomWakesWhenTheReaderTakesFramesOrWhenWoken)
+{
+    using Waker = std::function<void(platform::AudioRing&)>;
+    const Waker takeAFrame = [](platform::AudioRing& ring) {
+        int16_t frame[2];
+        ASSERT_EQ(ring.read(frame, 1), 1u);
+    };
+    const Waker wake = [](platform::AudioRing& ring) { ring.wakeWriter(); };
+    const struct {
+        const char* name;
+        Waker waker;
+        bool beforeTheWait;
+    } cases[] {
+        { "a read during the wait", takeAFrame, false },
+        { "a read before the wait", takeAFrame, true },
+        { "wakeWriter during the wait", wake, false },
+        { "wakeWriter before the wait", wake, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AudioRing ring(4);
+        const std::vector<int16_t> full(8, 1);
+        ASSERT_EQ(ring.write(full.data(), 4), 4u);
+        if (c.beforeTheWait)
+            c.waker(ring);
+        std::atomic<bool> waiting { false };
+        std::chrono::steady_clock::duration waited {};
+        std::thread writer([&] {
+            waiting.store(true);
+            const auto start = std::chrono::steady_clock::now();
+            ring.waitForRoom(1min);
+            waited = std::chrono::steady_clock::now() - start;
+        });
+        if (!c.beforeTheWait) {
+            while (!waiting.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(20ms);
+            c.waker(ring);
+        }
+        writer.join();
+        EXPECT_LT(waited, 20s);
+    }
 }
 
 }
