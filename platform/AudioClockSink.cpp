@@ -12,20 +12,40 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kChannels = 2;
-// Periods and ring as the sound device's, so the silent sink paces the
-// render thread as a device would.
-constexpr double kPeriodSeconds = 0.003;
+// Periods and ring as the sound device's, so the clock paces the render
+// thread as a device would.
+constexpr double kDevicePeriodSeconds = 0.003;
 constexpr double kRingSeconds = 0.006;
 // Behind by more than this (a stalled machine), the clock starts afresh
 // rather than racing to catch up.
 constexpr auto kMaximumLag = std::chrono::milliseconds(100);
+
+uint32_t devicePeriodFrames(double sampleRate)
+{
+    return std::max(1u, uint32_t(sampleRate * kDevicePeriodSeconds));
+}
+
+uint32_t ringFramesAt(double sampleRate)
+{
+    return std::max(2 * devicePeriodFrames(sampleRate), uint32_t(sampleRate * kRingSeconds));
+}
+
+// A listener is told what a device would play, so its clock takes device
+// periods: the delay measured through it is the device's. The silent sink
+// plays to no one and takes the whole ring at each tick instead, which
+// halves its own wake-ups and the render thread's; the render thread still
+// has one ring's length of time to fill the ring again.
+uint32_t periodFrames(double sampleRate, const AudioClockListener* listener)
+{
+    return listener ? devicePeriodFrames(sampleRate) : ringFramesAt(sampleRate);
+}
 
 }
 
 AudioClockSink::AudioClockSink(double sampleRate, AudioClockListener* listener)
     : m_sampleRate(sampleRate)
     , m_listener(listener)
-    , m_periodFrames(std::max(1u, uint32_t(sampleRate * kPeriodSeconds)))
+    , m_periodFrames(periodFrames(sampleRate, listener))
     , m_period(size_t(m_periodFrames) * kChannels)
 {
 }
@@ -37,7 +57,7 @@ AudioClockSink::~AudioClockSink()
 
 uint32_t AudioClockSink::ringFrames() const
 {
-    return std::max(2 * m_periodFrames, uint32_t(m_sampleRate * kRingSeconds));
+    return ringFramesAt(m_sampleRate);
 }
 
 bool AudioClockSink::start(AudioRing& ring)

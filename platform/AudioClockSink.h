@@ -18,7 +18,8 @@ public:
 // A sink without a device: a thread of its own takes one period of frames
 // from the ring every period of real time, as a device would, with silence
 // where none were ready. Without a listener the frames are dropped (the
-// silent sink that keeps the program running without a sound card).
+// silent sink that keeps the program running without a sound card), and a
+// period is the whole ring.
 class AudioClockSink final : public AudioSink {
 public:
     AudioClockSink(double sampleRate, AudioClockListener* listener);
