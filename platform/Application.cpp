@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -15,6 +16,13 @@ int applicationMain(int argc, char** argv,
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Solmira"));
+    // Qt's raster engine hands every batch of a hundred or so spans of a fill
+    // or picture to the global thread pool and waits for it: for the deck's
+    // small repaints, waking a dozen threads costs more than the drawing it
+    // shares out (a third of the playing deck's processor time went on waking
+    // and waiting). With one pool thread the drawing costs about what it
+    // draws; the program starts no pool work of its own.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Threads started while the interface loads may already ask the main
     // thread for work.
     attachMainThreadQueueToEventLoop();
