@@ -85,6 +85,24 @@ QRegion inscribedRectangles(QPointF centre, qreal radius)
     return inside;
 }
 
+// Rectangles in bands across the disc, together just covering it.
+QRegion circumscribedRectangles(QPointF centre, qreal radius)
+{
+    constexpr int bands = 16;
+    const qreal height = 2 * radius / bands;
+    QRegion around;
+    for (int i = 0; i < bands; ++i) {
+        qreal top = centre.y() - radius + i * height;
+        // The band is widest where it comes nearest the centre.
+        qreal nearest = std::min(std::abs(top - centre.y()), std::abs(top + height - centre.y()));
+        if (i == bands / 2 - 1 || i == bands / 2)
+            nearest = 0;
+        qreal halfWidth = std::sqrt(std::max<qreal>(0, radius * radius - nearest * nearest));
+        around += QRectF(centre.x() - halfWidth, top, 2 * halfWidth, height).toAlignedRect();
+    }
+    return around;
+}
+
 // The bounding box of the disc of `radius` picture pixels about the
 // picture's centre, mapped by `pixelsToOuter` onto an ellipse.
 QRectF mappedDiscBounds(const QTransform& pixelsToOuter, const QImage& pixels, qreal radius)
@@ -123,8 +141,14 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
         painter.drawImage(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), image.turnedPixels(*turns));
     } else {
         // A turning picture (the platter, the record): filtered, so that it
-        // stays smooth at every angle.
+        // stays smooth at every angle. Qt filters the transparent corners
+        // of a round picture as it does the rest: clipped to the visible
+        // disc, a fifth of the work goes.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        qreal radius = (image.coverage().contentRadius + filterReach) * leastStretch(pixelsToDevice);
+        qreal area = std::abs(pixelsToDevice.determinant()) * pixels.width() * pixels.height();
+        if (std::numbers::pi * radius * radius < 0.85 * area)
+            clipInDevicePixels(painter, circumscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius));
         painter.drawImage(target, pixels);
     }
     painter.restore();
@@ -158,6 +182,15 @@ QRectF reachedArea(const QTransform& targetToOuter, const QRectF& target, const 
         return whole;
     QTransform pixelsToOuter = pixelsToTarget(target, pixels) * targetToOuter;
     return whole & mappedDiscBounds(pixelsToOuter, pixels, image.coverage().contentRadius + filterReach);
+}
+
+void clipInDevicePixels(QPainter& painter, const QRegion& region)
+{
+    QTransform world = painter.worldTransform();
+    qreal ratio = painter.device()->devicePixelRatioF();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.setClipRegion(region, Qt::IntersectClip);
+    painter.setWorldTransform(world);
 }
 
 }

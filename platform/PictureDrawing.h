@@ -21,6 +21,11 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image);
 // is beneath them need not be drawn. Empty where that cannot be told cheaply.
 QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image);
 
+// Limits the painter's drawing to `region`, given in device pixels. Set in
+// device pixels, a region stays a set of rectangles rather than becoming a
+// path, which costs far more to clip by.
+void clipInDevicePixels(QPainter& painter, const QRegion& region);
+
 // A rectangle, in the coordinates `targetToOuter` maps to, outside which
 // drawPicture leaves every pixel untouched: a round picture turned about its
 // centre reaches no further than its visible disc.

@@ -50,6 +50,14 @@ bool worthClipping(const QRegion& covered)
     return bounds.width() >= leastSide && bounds.height() >= leastSide;
 }
 
+// The painter's whole device, in its pixels.
+QRect devicePixels(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    qreal ratio = device->devicePixelRatioF();
+    return QRectF(0, 0, device->width() * ratio, device->height() * ratio).toAlignedRect();
+}
+
 // Draws a view tree from the bottom up, leaving out of each view's own
 // drawing what opaque views drawn later cover: on the playing deck the
 // record covers most of the platter and the platter most of the deck's
@@ -106,8 +114,10 @@ public:
     void fillUncovered(const QColor& colour)
     {
         m_painter.save();
-        QRect everywhere = inDevicePixels();
-        m_painter.setClipRegion(QRegion(everywhere) - coveredByAll(), Qt::IntersectClip);
+        QRect everywhere = devicePixels(m_painter);
+        clipInDevicePixels(m_painter, QRegion(everywhere) - coveredByAll());
+        qreal ratio = m_painter.device()->devicePixelRatioF();
+        m_painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
         m_painter.fillRect(everywhere, colour);
         m_painter.restore();
     }
@@ -116,21 +126,7 @@ private:
     // Limits drawing to where `covered` does not reach.
     void clipOut(const QRegion& covered)
     {
-        QTransform world = m_painter.worldTransform();
-        QRect everywhere = inDevicePixels();
-        m_painter.setClipRegion(QRegion(everywhere) - covered, Qt::IntersectClip);
-        m_painter.setWorldTransform(world);
-    }
-
-    // Makes the painter's coordinates the device's pixels, and gives the
-    // device's whole area in them. Set in device pixels, a clip region stays
-    // a set of rectangles rather than becoming a path.
-    QRect inDevicePixels()
-    {
-        QPaintDevice* device = m_painter.device();
-        qreal ratio = device->devicePixelRatioF();
-        m_painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-        return QRectF(0, 0, device->width() * ratio, device->height() * ratio).toAlignedRect();
+        clipInDevicePixels(m_painter, QRegion(devicePixels(m_painter)) - covered);
     }
 
     struct Cover {

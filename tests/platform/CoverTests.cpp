@@ -268,3 +268,28 @@ TEST(CoveredDrawing, TranslucentOrHiddenPicturesCoverNothing)
         EXPECT_FALSE(beneath->clipped) << c.name;
     }
 }
+
+// A round picture turned by any angle is drawn only within its visible disc,
+// which must leave it looking as Qt draws the whole square.
+TEST(TurnedRoundPicture, LooksAsQtDrawsTheWholeSquare)
+{
+    Image disc(roundPicture(120, 0, 58, QColor(220, 30, 30)), 1);
+    for (qreal angle : { 0.2, 0.9, 2.5 }) {
+        QImage drawn(200, 200, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(20, 40, 200));
+        QImage whole = drawn;
+        for (QImage* target : { &drawn, &whole }) {
+            QPainter painter(target);
+            painter.translate(100, 100);
+            painter.rotate(angle * 180 / std::numbers::pi);
+            painter.translate(-60, -60);
+            if (target == &drawn) {
+                drawPicture(painter, QRectF(0, 0, 120, 120), disc);
+            } else {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(QRectF(0, 0, 120, 120), disc.pixels());
+            }
+        }
+        EXPECT_LE(largestDifference(whole, drawn), 16) << angle;
+    }
+}
