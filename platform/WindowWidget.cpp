@@ -1,12 +1,15 @@
 #include "platform/WindowWidget.h"
 
+#include "platform/Image.h"
 #include "platform/ViewPainter.h"
 #include "platform/Window.h"
 
+#include <QIcon>
 #include <QInputDevice>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointingDevice>
 #include <QTouchEvent>
 
@@ -70,6 +73,9 @@ WindowWidget::WindowWidget(Window& window)
     : m_window(window)
 {
     setWindowTitle(QStringLiteral("Solmira"));
+    // What the title bar and the task switcher show for the program.
+    if (std::shared_ptr<Image> icon = Image::named("solmira_icon", "png"))
+        setWindowIcon(QIcon(QPixmap::fromImage(icon->pixels())));
     setAttribute(Qt::WA_AcceptTouchEvents);
     // Every pixel is painted each time (the letterbox in black), so Qt need
     // not clear the area first.
