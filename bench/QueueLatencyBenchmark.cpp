@@ -54,20 +54,6 @@ struct Count {
     uint64_t frames;
 };
 
-AudioStreamBasicDescription stereo16()
-{
-    AudioStreamBasicDescription format;
-    format.mSampleRate = kRate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 16;
-    return format;
-}
-
 }
 
 int main()
@@ -75,7 +61,7 @@ int main()
     auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     HandBacks handBacks;
     int32_t status = 0;
-    auto queue = platform::AudioQueue::newOutput(stereo16(), HandBacks::render, &handBacks, status);
+    auto queue = platform::AudioQueue::newOutput(stereo16BitLinearPCM(kRate), HandBacks::render, &handBacks, status);
     if (!queue)
         return 1;
     for (int i = 0; i < kBuffers; ++i) {

@@ -31,3 +31,19 @@ constexpr uint32_t kAudioFormatFlagIsFloat = 1;
 constexpr uint32_t kAudioFormatFlagIsBigEndian = 2;
 constexpr uint32_t kAudioFormatFlagIsSignedInteger = 4;
 constexpr uint32_t kAudioFormatFlagIsPacked = 8;
+
+// 16-bit signed stereo, packed in the machine's byte order: what the audio
+// queue plays, at `sampleRate` frames per second.
+constexpr AudioStreamBasicDescription stereo16BitLinearPCM(double sampleRate)
+{
+    AudioStreamBasicDescription format;
+    format.mSampleRate = sampleRate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+    format.mBytesPerPacket = 4;
+    format.mFramesPerPacket = 1;
+    format.mBytesPerFrame = 4;
+    format.mChannelsPerFrame = 2;
+    format.mBitsPerChannel = 16;
+    return format;
+}

@@ -17,20 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AudioStreamBasicDescription stereo16(double rate)
-{
-    AudioStreamBasicDescription format;
-    format.mSampleRate = rate;
-    format.mFormatID = kAudioFormatLinearPCM;
-    format.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
-    format.mBytesPerPacket = 4;
-    format.mFramesPerPacket = 1;
-    format.mBytesPerFrame = 4;
-    format.mChannelsPerFrame = 2;
-    format.mBitsPerChannel = 16;
-    return format;
-}
-
 // A render callback that numbers the frames it renders: left counts up,
 // right is its negation, so order, loss and repetition all show.
 struct CountingSource {
@@ -63,7 +49,7 @@ struct CountingSource {
 std::unique_ptr<platform::AudioQueue> primedQueue(CountingSource& source, double rate, uint32_t framesPerBuffer)
 {
     int32_t status = -1;
-    auto queue = platform::AudioQueue::newOutput(stereo16(rate), CountingSource::render, &source, status);
+    auto queue = platform::AudioQueue::newOutput(stereo16BitLinearPCM(rate), CountingSource::render, &source, status);
     EXPECT_EQ(status, platform::kAudioQueueNoError);
     if (!queue)
         return nullptr;
@@ -188,7 +174,7 @@ TEST_F(AudioQueueTest, ConvertsToTheRateOfASinkThatRunsAtAnother)
         }
     } tone;
     int32_t status = -1;
-    auto queue = platform::AudioQueue::newOutput(stereo16(44100), Tone::render, &tone, status);
+    auto queue = platform::AudioQueue::newOutput(stereo16BitLinearPCM(44100), Tone::render, &tone, status);
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->sinkSampleRate(), 48000);
     for (int i = 0; i < 3; ++i) {
@@ -230,7 +216,7 @@ TEST_F(AudioQueueTest, RefusesWhatItCannotPlay)
 {
     platform::AudioOutput::useNullSink();
     CountingSource source;
-    AudioStreamBasicDescription mono = stereo16(44100);
+    AudioStreamBasicDescription mono = stereo16BitLinearPCM(44100);
     mono.mChannelsPerFrame = 1;
     mono.mBytesPerFrame = 2;
     int32_t status = 0;
@@ -293,7 +279,7 @@ TEST(AudioRealTimeDeathTest, ACallThatMayBlockAbortsOnAMarkedThread)
         {
             platform::markAudioRealTimeThread();
             int32_t status = 0;
-            platform::AudioQueue::newOutput(stereo16(44100), CountingSource::render, nullptr, status);
+            platform::AudioQueue::newOutput(stereo16BitLinearPCM(44100), CountingSource::render, nullptr, status);
         },
         "AudioQueue::newOutput may block");
 }
