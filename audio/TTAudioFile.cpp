@@ -1,7 +1,7 @@
 #include "audio/TTAudioFile.h"
 
 #include "audio/TTMP3.h"
-#include "platform/AudioFile.h"
+#include "platform/audio/AudioFile.h"
 
 #include <vorbis/vorbisfile.h>
 

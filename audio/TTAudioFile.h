@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AudioStreamBasicDescription.h"
+#include "platform/audio/AudioStreamBasicDescription.h"
 
 #include <cstdint>
 #include <memory>

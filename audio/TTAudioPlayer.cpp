@@ -4,7 +4,7 @@
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioRender.h"
 #include "audio/TTLowPassFilter.h"
-#include "platform/AudioRealTime.h"
+#include "platform/audio/AudioRealTime.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "audio/TTAudioBuffer.h"
 #include "audio/TTEffectsDelegate.h"
 #include "motion/TTSpeedHandlerAudioDelegate.h"
-#include "platform/AudioQueue.h"
-#include "platform/AudioStreamBasicDescription.h"
+#include "platform/audio/AudioQueue.h"
+#include "platform/audio/AudioStreamBasicDescription.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/TTAudioBuffer.h"
-#include "platform/AudioQueue.h"
+#include "platform/audio/AudioQueue.h"
 
 // The player's render callback: fills one output buffer at the current speed
 // from the player's sample buffer and queues it. `player` is the

@@ -4,7 +4,7 @@
 //   PlaybackCheck [seconds]
 
 #include "audio/TTAudioPlayer.h"
-#include "platform/AudioOutput.h"
+#include "platform/audio/AudioOutput.h"
 
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"

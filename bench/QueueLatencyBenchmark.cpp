@@ -6,8 +6,8 @@
 // a ring sized as the device's; the sound device's own buffer (PortAudio's
 // output latency) comes on top and is printed when a device opens.
 
-#include "platform/AudioOutput.h"
-#include "platform/AudioQueue.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioQueue.h"
 
 #include <algorithm>
 #include <array>

@@ -11,9 +11,9 @@
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTAudioRender.h"
 #include "audio/TTLowPassFilter.h"
-#include "platform/AudioOutput.h"
-#include "platform/AudioQueue.h"
-#include "platform/AudioRealTime.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioQueue.h"
+#include "platform/audio/AudioRealTime.h"
 
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"

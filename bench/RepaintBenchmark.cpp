@@ -5,12 +5,12 @@
 // rate a repaint of t ms costs t / 60 of a core, so staying under 5 % of a
 // core needs t under 3 ms.
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/TabBar.h"
-#include "platform/Window.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/TabBar.h"
+#include "platform/screen/Window.h"
 
 #include <QApplication>
 #include <QImage>

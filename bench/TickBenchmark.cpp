@@ -6,8 +6,8 @@
 
 #include "motion/MotionRamps.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/MainThread.h"
-#include "platform/View.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/View.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTEffectsButton.h"
 #include "controls/TTKnob.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Label.h"
 
 #include <numbers>
 

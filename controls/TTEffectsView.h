@@ -2,7 +2,7 @@
 
 #include "audio/TTEffectsDelegate.h"
 #include "controls/TTKnobDelegate.h"
-#include "platform/Geometry.h"
+#include "platform/screen/Geometry.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageView.h"
+#include "platform/screen/ImageView.h"
 
 #include <memory>
 

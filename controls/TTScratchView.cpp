@@ -2,8 +2,8 @@
 
 #include "motion/TTSpeedHandler.h"
 #include "motion/TTSpeedHandlerAudioDelegate.h"
-#include "platform/ImageView.h"
-#include "platform/Timer.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Timer.h"
 
 #include <cmath>
 #include <cstdio>

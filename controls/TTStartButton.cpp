@@ -1,7 +1,7 @@
 #include "controls/TTStartButton.h"
 
 #include "motion/TTSpeedHandler.h"
-#include "platform/TabBar.h"
+#include "platform/screen/TabBar.h"
 
 TTStartButton::TTStartButton(platform::Rect frame)
     : View(frame)

@@ -1,7 +1,7 @@
 #include "deck/GyrelAppDelegate.h"
 
 #include "deck/GyrelViewController.h"
-#include "platform/Window.h"
+#include "platform/screen/Window.h"
 
 GyrelAppDelegate::~GyrelAppDelegate()
 {

@@ -7,12 +7,12 @@
 #include "deck/GyrelStartButton.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/Color.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/TabBar.h"
-#include "platform/Window.h"
+#include "platform/screen/Color.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/TabBar.h"
+#include "platform/screen/Window.h"
 
 #include <string>
 #include <vector>

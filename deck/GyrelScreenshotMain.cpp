@@ -8,13 +8,13 @@
 #include "deck/GyrelInterface.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/Application.h"
-#include "platform/AudioOutput.h"
-#include "platform/Directories.h"
-#include "platform/Image.h"
-#include "platform/Timer.h"
-#include "platform/Touch.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/Timer.h"
+#include "platform/screen/Touch.h"
+#include "platform/screen/Window.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "deck/GyrelStartButton.h"
 
-#include "platform/Image.h"
-#include "platform/ImageView.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
 
 GyrelStartButton::GyrelStartButton(platform::Rect frame)
     : TTStartButton(frame)

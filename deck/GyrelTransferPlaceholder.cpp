@@ -1,10 +1,10 @@
 #include "deck/GyrelTransferPlaceholder.h"
 
 #include "deck/GyrelViewController.h"
-#include "platform/Button.h"
-#include "platform/Color.h"
-#include "platform/Label.h"
-#include "platform/View.h"
+#include "platform/screen/Button.h"
+#include "platform/screen/Color.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/View.h"
 
 #include <numbers>
 

@@ -5,8 +5,8 @@
 #include "deck/GyrelViewController.h"
 
 #include "motion/TTSpeedHandler.h"
-#include "platform/Timer.h"
-#include "platform/Touch.h"
+#include "platform/screen/Timer.h"
+#include "platform/screen/Touch.h"
 
 #include <cmath>
 

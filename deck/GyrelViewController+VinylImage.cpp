@@ -3,10 +3,10 @@
 
 #include "deck/GyrelViewController.h"
 
-#include "platform/Color.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/screen/Color.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Label.h"
 
 #include <filesystem>
 #include <numbers>

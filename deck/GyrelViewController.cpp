@@ -8,11 +8,11 @@
 #include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/MainThread.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/Timer.h"
+#include "platform/screen/Window.h"
 
 #include <cstdio>
 #include <numbers>

@@ -3,10 +3,10 @@
 #include "controls/TTRepeatDelegate.h"
 #include "controls/TTSliderNotifier.h"
 #include "library/TTFilePickerDelegate.h"
-#include "platform/Alert.h"
-#include "platform/Geometry.h"
-#include "platform/TabBar.h"
-#include "platform/ViewController.h"
+#include "platform/screen/Alert.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/TabBar.h"
+#include "platform/screen/ViewController.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,15 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/Application.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/CommandLine.h"
 
 int main(int argc, char** argv)
 {
+    const platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
+    if (!commandLine.run)
+        return commandLine.exitCode;
+
     // The platform's loop loads the interface description (which makes the
     // one speed handler and starts its motion thread) and runs until the
     // window closes.

@@ -1,6 +1,6 @@
 #include "library/TTFilePicker.h"
 
-#include "platform/Directories.h"
+#include "platform/screen/Directories.h"
 
 #include <unistd.h>
 

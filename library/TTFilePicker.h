@@ -1,8 +1,8 @@
 #pragma once
 
 #include "library/TTFilePickerDelegate.h"
-#include "platform/Geometry.h"
-#include "platform/TableView.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/TableView.h"
 
 #include <memory>
 #include <optional>

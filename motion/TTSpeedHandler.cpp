@@ -5,8 +5,8 @@
 #include "motion/MotionRamps.h"
 #include "motion/MotionTimer.h"
 #include "motion/RoundedProduct.h"
-#include "platform/MainThread.h"
-#include "platform/View.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/View.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/TTAudioPlayer.h"
-#include "platform/AudioOutput.h"
+#include "platform/audio/AudioOutput.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,8 +5,8 @@
 // marked real-time, while records play through every path of the callback.
 
 #include "audio/TTAudioPlayer.h"
-#include "platform/AudioOutput.h"
-#include "platform/AudioRealTime.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioRealTime.h"
 #include "tests/audio/PlaybackHarness.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"

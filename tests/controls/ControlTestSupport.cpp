@@ -1,7 +1,7 @@
 #include "tests/controls/ControlTestSupport.h"
 
-#include "platform/Directories.h"
-#include "platform/Image.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/Image.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/ImageView.h"
-#include "platform/Touch.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Touch.h"
 #include "tests/audio/TemporaryDirectory.h"
 
 #include <string>

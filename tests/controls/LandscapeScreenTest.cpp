@@ -3,8 +3,8 @@
 #include "controls/TTScratchView.h"
 
 #include "motion/TTSpeedHandler.h"
-#include "platform/Application.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Window.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"
 

@@ -2,7 +2,7 @@
 #include "tests/controls/LoadedRecord.h"
 
 #include "audio/TTAudioPlayer.h"
-#include "platform/AudioOutput.h"
+#include "platform/audio/AudioOutput.h"
 
 #include <sndfile.h>
 

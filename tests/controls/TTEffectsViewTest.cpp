@@ -3,8 +3,8 @@
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTEffectsButton.h"
 #include "controls/TTKnob.h"
-#include "platform/Application.h"
-#include "platform/Label.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Label.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/LoadedRecord.h"
 

@@ -2,7 +2,7 @@
 #include "controls/TTStartButton.h"
 
 #include "motion/TTSpeedHandler.h"
-#include "platform/TabBar.h"
+#include "platform/screen/TabBar.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"
 

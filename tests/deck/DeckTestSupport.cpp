@@ -3,10 +3,10 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/Application.h"
-#include "platform/Directories.h"
-#include "platform/MainThread.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/Window.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "deck/GyrelInterface.h"
-#include "platform/Geometry.h"
+#include "platform/screen/Geometry.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 

@@ -8,10 +8,10 @@
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/AudioOutput.h"
-#include "platform/Directories.h"
-#include "platform/TabBar.h"
-#include "platform/TableView.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/TabBar.h"
+#include "platform/screen/TableView.h"
 #include "tests/deck/DeckTestSupport.h"
 
 #include <sndfile.h>

@@ -1,6 +1,6 @@
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/Touch.h"
+#include "platform/screen/Touch.h"
 #include "tests/deck/DeckTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"
 

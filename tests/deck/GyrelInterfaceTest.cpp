@@ -7,11 +7,11 @@
 #include "controls/TTStartButton.h"
 #include "deck/GyrelStartButton.h"
 #include "deck/GyrelViewController.h"
-#include "platform/ImageView.h"
+#include "platform/screen/ImageView.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/Label.h"
-#include "platform/TabBar.h"
-#include "platform/Window.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/TabBar.h"
+#include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"
 
 #include <gtest/gtest.h>

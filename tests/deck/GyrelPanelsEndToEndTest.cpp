@@ -13,10 +13,10 @@
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/AudioOutput.h"
-#include "platform/ImageView.h"
-#include "platform/TabBar.h"
-#include "platform/TableView.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/TabBar.h"
+#include "platform/screen/TableView.h"
 #include "tests/deck/DeckTestSupport.h"
 
 #include <sndfile.h>

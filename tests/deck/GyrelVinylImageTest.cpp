@@ -1,8 +1,8 @@
 #include "deck/GyrelViewController.h"
 
-#include "platform/Directories.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 #include "tests/deck/DeckTestSupport.h"

@@ -1,7 +1,7 @@
 #include "library/TTFilePicker.h"
 
-#include "platform/Directories.h"
-#include "platform/View.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/View.h"
 
 #include <gtest/gtest.h>
 

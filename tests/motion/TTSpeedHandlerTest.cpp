@@ -1,8 +1,8 @@
 #include "motion/TTSpeedHandler.h"
 
 #include "motion/MotionDisplay.h"
-#include "platform/MainThread.h"
-#include "platform/View.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/View.h"
 #include "tests/motion/RecordingPlayer.h"
 
 #include <gtest/gtest.h>

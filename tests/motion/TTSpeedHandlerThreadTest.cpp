@@ -1,6 +1,6 @@
 #include "motion/TTSpeedHandler.h"
 
-#include "platform/MainThread.h"
+#include "platform/screen/MainThread.h"
 #include "tests/motion/RecordingPlayer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "WidgetTestWindow.h"
 
-#include "platform/Alert.h"
-#include "platform/Image.h"
+#include "platform/screen/Alert.h"
+#include "platform/screen/Image.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 // The application loop makes its own QApplication, so this test runs in a
 // process of its own without the shared test main.
 
-#include "platform/Application.h"
-#include "platform/MainThread.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/Timer.h"
+#include "platform/screen/Window.h"
 
 #include <QEvent>
 #include <QObject>

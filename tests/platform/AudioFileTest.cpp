@@ -1,4 +1,4 @@
-#include "platform/AudioFile.h"
+#include "platform/audio/AudioFile.h"
 
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"

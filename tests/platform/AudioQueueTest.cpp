@@ -1,7 +1,7 @@
-#include "platform/AudioOutput.h"
-#include "platform/AudioQueue.h"
-#include "platform/AudioRealTime.h"
-#include "platform/AudioRing.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioQueue.h"
+#include "platform/audio/AudioRealTime.h"
+#include "platform/audio/AudioRing.h"
 
 #include <gtest/gtest.h>
 

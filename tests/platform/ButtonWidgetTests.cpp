@@ -1,6 +1,6 @@
 #include "WidgetTestWindow.h"
 
-#include "platform/Button.h"
+#include "platform/screen/Button.h"
 
 #include <gtest/gtest.h>
 

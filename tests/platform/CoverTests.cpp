@@ -2,12 +2,12 @@
 // leaves out what they cover, and the result must look exactly as if
 // everything had been drawn.
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/PictureDrawing.h"
-#include "platform/View.h"
-#include "platform/ViewPainter.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/PictureDrawing.h"
+#include "platform/screen/View.h"
+#include "platform/screen/ViewPainter.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,10 +2,10 @@
 // logical pixels (960 x 640 in landscape) and draws at the screen's own
 // pixels, so pictures made at a higher density stay sharp.
 
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/Window.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "platform/Directories.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
+#include "platform/screen/Directories.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "platform/Label.h"
-#include "platform/TextLayout.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/TextLayout.h"
 
 #include <QFontMetricsF>
 

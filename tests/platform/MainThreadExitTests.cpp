@@ -2,8 +2,8 @@
 // steps while the application goes away; that must be harmless, and a later
 // application must still get the requests.
 
-#include "platform/Application.h"
-#include "platform/MainThread.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/MainThread.h"
 
 #include <QApplication>
 

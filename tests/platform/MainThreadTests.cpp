@@ -1,5 +1,5 @@
-#include "platform/Application.h"
-#include "platform/MainThread.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/MainThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Off-screen drawing into a new picture needs no window, so any thread may do
 // it, and pictures are shared between view trees.
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/View.h"
 
 #include <QColor>
 #include <QImage>

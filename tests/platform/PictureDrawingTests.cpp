@@ -1,8 +1,8 @@
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/View.h"
+#include "platform/screen/Window.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Touch.h"
-#include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/screen/Touch.h"
+#include "platform/screen/View.h"
+#include "platform/screen/ViewController.h"
 
 #include <vector>
 

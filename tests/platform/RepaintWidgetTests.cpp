@@ -1,10 +1,10 @@
 #include "WidgetTestWindow.h"
 
-#include "platform/ActivityIndicator.h"
-#include "platform/Button.h"
-#include "platform/Label.h"
-#include "platform/ProgressBar.h"
-#include "platform/TabBar.h"
+#include "platform/screen/ActivityIndicator.h"
+#include "platform/screen/Button.h"
+#include "platform/screen/Label.h"
+#include "platform/screen/ProgressBar.h"
+#include "platform/screen/TabBar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "WidgetTestWindow.h"
 
-#include "platform/TabBar.h"
+#include "platform/screen/TabBar.h"
 
-#include "platform/Image.h"
+#include "platform/screen/Image.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "WidgetTestWindow.h"
 
-#include "platform/Image.h"
-#include "platform/TableView.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/TableView.h"
 
 #include <QImage>
 

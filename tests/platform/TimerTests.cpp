@@ -1,7 +1,7 @@
-#include "platform/Application.h"
-#include "platform/Timer.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Timer.h"
+#include "platform/screen/View.h"
+#include "platform/screen/Window.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "RecordingView.h"
 
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/View.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/View.h"
 
 #include <QColor>
 #include <QImage>

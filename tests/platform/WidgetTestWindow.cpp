@@ -1,6 +1,6 @@
 #include "WidgetTestWindow.h"
 
-#include "platform/Application.h"
+#include "platform/screen/Application.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/View.h"
+#include "platform/screen/Window.h"
 
 #include <memory>
 

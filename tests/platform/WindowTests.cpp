@@ -1,10 +1,10 @@
 #include "RecordingView.h"
 
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/MainThread.h"
-#include "platform/Window.h"
+#include "platform/screen/Application.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
+#include "platform/screen/MainThread.h"
+#include "platform/screen/Window.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/audio/AudioClockSink.h"
+#include "platform/audio/AudioOutput.h"
+
+#include <mutex>
+
+namespace platform {
+
+class AudioRing;
+
+// The capture the seam hands to tests: records every frame its sinks take,
+// across queues. With the manual clock it is also the device: pull() takes
+// frames from the ring of the queue that plays into it.
+class AudioCaptureRecorder final : public AudioCapture, public AudioClockListener {
+public:
+    explicit AudioCaptureRecorder(AudioCaptureOptions options);
+
+    const AudioCaptureOptions& options() const { return m_options; }
+    // A queue starts or stops playing into the capture.
+    void attach(AudioRing* ring, double sampleRate);
+    void detach(AudioRing* ring);
+
+    void took(const int16_t* samples, uint32_t frames) override;
+
+    bool pull(uint32_t frames, std::vector<int16_t>& samples, std::chrono::milliseconds timeout) override;
+    std::vector<int16_t> recorded() const override;
+    uint64_t recordedFrames() const override;
+    void clearRecorded() override;
+    double sampleRate() const override;
+
+private:
+    // Takes what is ready, at most `frames`; answers how many it took.
+    uint32_t takeReady(uint32_t frames, std::vector<int16_t>& samples);
+
+    const AudioCaptureOptions m_options;
+    mutable std::mutex m_mutex;
+    AudioRing* m_ring { nullptr };
+    double m_sampleRate { 0 };
+    std::vector<int16_t> m_recorded;
+};
+
+}

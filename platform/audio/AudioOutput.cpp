@@ -1,0 +1,101 @@
+#include "platform/audio/AudioOutput.h"
+
+#include "platform/audio/AudioCaptureRecorder.h"
+#include "platform/audio/AudioCaptureSink.h"
+#include "platform/audio/AudioClockSink.h"
+#include "platform/audio/AudioDeviceSink.h"
+#include "platform/audio/AudioRealTime.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+enum class SinkKind { device, silentClock, capture };
+
+struct SinkChoice {
+    std::mutex mutex;
+    SinkKind kind { SinkKind::device };
+    std::shared_ptr<AudioCaptureRecorder> capture;
+};
+
+// Made once and never destroyed: a player's loading thread may still open
+// an output while the process exits.
+SinkChoice& sinkChoice()
+{
+    static auto* choice = new SinkChoice;
+    return *choice;
+}
+
+void choose(SinkKind kind, std::shared_ptr<AudioCaptureRecorder> capture)
+{
+    SinkChoice& choice = sinkChoice();
+    std::lock_guard lock(choice.mutex);
+    choice.kind = kind;
+    choice.capture = std::move(capture);
+}
+
+// Without a sound card the program plays on to a silent clock, so the deck
+// keeps turning; it says so once, not for every record.
+std::unique_ptr<AudioSink> silentClockInsteadOfDevice(double streamRate)
+{
+    static std::atomic<bool> told { false };
+    if (!told.exchange(true))
+        std::fputs("Solmira: no audio output device could be opened; playing without sound.\n", stderr);
+    return std::make_unique<AudioClockSink>(streamRate, nullptr);
+}
+
+std::unique_ptr<AudioSink> captureSink(const std::shared_ptr<AudioCaptureRecorder>& capture, double streamRate)
+{
+    const AudioCaptureOptions& options = capture->options();
+    const double rate = options.sampleRate > 0 ? options.sampleRate : streamRate;
+    if (options.realTimeClock) {
+        capture->attach(nullptr, rate);
+        return std::make_unique<AudioClockSink>(rate, capture.get());
+    }
+    return std::make_unique<AudioCaptureSink>(capture, rate);
+}
+
+}
+
+void AudioOutput::useDeviceSink()
+{
+    choose(SinkKind::device, nullptr);
+}
+
+void AudioOutput::useNullSink()
+{
+    choose(SinkKind::silentClock, nullptr);
+}
+
+std::shared_ptr<AudioCapture> AudioOutput::useCaptureSink(AudioCaptureOptions options)
+{
+    auto capture = std::make_shared<AudioCaptureRecorder>(options);
+    choose(SinkKind::capture, capture);
+    return capture;
+}
+
+std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate)
+{
+    assertNotOnAudioRealTimeThread("makeChosenAudioSink");
+    SinkChoice& choice = sinkChoice();
+    std::unique_lock lock(choice.mutex);
+    const SinkKind kind = choice.kind;
+    const std::shared_ptr<AudioCaptureRecorder> capture = choice.capture;
+    lock.unlock();
+    switch (kind) {
+    case SinkKind::capture:
+        return captureSink(capture, streamRate);
+    case SinkKind::silentClock:
+        return std::make_unique<AudioClockSink>(streamRate, nullptr);
+    case SinkKind::device:
+        break;
+    }
+    if (std::unique_ptr<AudioSink> device = AudioDeviceSink::open(streamRate))
+        return device;
+    return silentClockInsteadOfDevice(streamRate);
+}
+
+}

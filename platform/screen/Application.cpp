@@ -1,0 +1,52 @@
+#include "platform/screen/Application.h"
+
+#include "platform/screen/MainThread.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cmath>
+
+namespace platform {
+
+int applicationMain(int argc, char** argv,
+                    const std::function<std::shared_ptr<ApplicationDelegate>()>& loadInterface)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Solmira"));
+    // Qt's raster engine hands every batch of a hundred or so spans of a fill
+    // or picture to the global thread pool and waits for it: for the deck's
+    // small repaints, waking a dozen threads costs more than the drawing it
+    // shares out (a third of the playing deck's processor time went on waking
+    // and waiting). With one pool thread the drawing costs about what it
+    // draws; the program starts no pool work of its own.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Threads started while the interface loads may already ask the main
+    // thread for work.
+    attachMainThreadQueueToEventLoop();
+    int result = 0;
+    {
+        std::shared_ptr<ApplicationDelegate> delegate = loadInterface();
+        if (delegate)
+            delegate->applicationDidFinishLaunching();
+        result = application.exec();
+        // The delegate owns the window, whose widget must go before the
+        // application does.
+    }
+    // Requests still queued are not run: what they would act on is gone.
+    detachMainThreadQueueFromEventLoop();
+    return result;
+}
+
+void runMainLoopFor(double seconds)
+{
+    attachMainThreadQueueToEventLoop();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(std::lround(std::max(0.0, seconds) * 1000)), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+}
+
+}

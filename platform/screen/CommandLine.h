@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// How much sound is queued in front of the device: the standard buffers, or
+// short ones for scratching.
+enum class LatencyMode { standard, low };
+
+// What a person can choose when starting the program. Empty strings leave
+// the choice to the program (the address it finds, the system's default
+// output).
+struct CommandLineOptions {
+    std::string transferAddress;
+    bool listOutputs { false };
+    std::string output;
+    LatencyMode latency { LatencyMode::standard };
+};
+
+// What the program does after reading its arguments: go on with `options`,
+// or end at once with `exitCode` (after --help or --version, 0; after a
+// wrong argument, 2, the message and the usage already printed).
+struct CommandLineResult {
+    bool run { true };
+    int exitCode { 0 };
+    CommandLineOptions options;
+};
+
+// Reads the program's arguments. Needs no display and no application object,
+// so --help and a wrong option answer where no window can be opened.
+CommandLineResult parseCommandLine(int argc, char** argv);
+
+}

@@ -1,0 +1,170 @@
+#include "platform/screen/Image.h"
+
+#include "platform/screen/Directories.h"
+#include "platform/screen/View.h"
+#include "platform/screen/ViewPainter.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The formats QPainter draws fastest: premultiplied when the picture has
+// transparency, plain 32-bit otherwise. Converted once here rather than at
+// every frame that draws the picture.
+// Qt gives pictures read from "name@2x" files a pixel ratio of 2 of its own;
+// the scale is this class's, so the pixels carry none, and draw the same
+// however they were read.
+QImage drawable(const QImage& pixels)
+{
+    QImage converted = pixels.convertToFormat(pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
+    converted.setDevicePixelRatio(1);
+    return converted;
+}
+
+// The distances from the centre to the nearest and the farthest point of
+// the pixel square starting at `start`, along one axis.
+float nearestAlong(int start, float centre)
+{
+    return std::max({ start - centre, centre - (start + 1), 0.0f });
+}
+
+float farthestAlong(int start, float centre)
+{
+    return std::max(std::abs(start - centre), std::abs(start + 1 - centre));
+}
+
+Image::Coverage measureCoverage(const QImage& pixels)
+{
+    const float centreX = pixels.width() / 2.0f;
+    const float centreY = pixels.height() / 2.0f;
+    // Beyond the picture's edge nothing is drawn.
+    const int edge = static_cast<int>(std::min(centreX, centreY));
+    if (!pixels.hasAlphaChannel())
+        return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY) };
+    // Whole-pixel distances from the centre at which something shows through.
+    std::vector<bool> seeThrough(edge + 1, false);
+    seeThrough[edge] = true;
+    bool opaque = true;
+    float farthestSquared = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        float nearY = nearestAlong(y, centreY);
+        float farY = farthestAlong(y, centreY);
+        int firstVisible = -1;
+        int lastVisible = -1;
+        for (int x = 0; x < pixels.width(); ++x) {
+            int alpha = qAlpha(line[x]);
+            if (alpha != 0) {
+                firstVisible = firstVisible < 0 ? x : firstVisible;
+                lastVisible = x;
+            }
+            if (alpha == 255)
+                continue;
+            opaque = false;
+            float nearX = nearestAlong(x, centreX);
+            float farX = farthestAlong(x, centreX);
+            int from = static_cast<int>(std::hypot(nearX, nearY));
+            int to = std::min(edge, static_cast<int>(std::ceil(std::hypot(farX, farY))));
+            for (int distance = from; distance < to; ++distance)
+                seeThrough[distance] = true;
+        }
+        if (firstVisible < 0)
+            continue;
+        float farX = std::max(farthestAlong(firstVisible, centreX), farthestAlong(lastVisible, centreX));
+        farthestSquared = std::max(farthestSquared, farX * farX + farY * farY);
+    }
+    // The ring of the largest area between distances that show through.
+    int bestInner = 0;
+    int bestOuter = 0;
+    for (int inner = 0, outer = 0; outer <= edge; ++outer) {
+        if (!seeThrough[outer])
+            continue;
+        if (outer * outer - inner * inner > bestOuter * bestOuter - bestInner * bestInner) {
+            bestInner = inner;
+            bestOuter = outer;
+        }
+        inner = outer + 1;
+    }
+    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared) };
+}
+
+}
+
+std::shared_ptr<Image> Image::named(const std::string& name, const std::string& type)
+{
+    std::string base = resourceDirectory() + "/" + name;
+    if (auto doubled = fromFile(base + "@2x." + type, 2))
+        return doubled;
+    return fromFile(base + "." + type, 1);
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::string& path, float scale)
+{
+    QString file = QString::fromStdString(path);
+    if (!QFileInfo(file).isFile())
+        return nullptr;
+    QImage pixels(file);
+    if (pixels.isNull())
+        return nullptr;
+    return std::make_shared<Image>(pixels, scale);
+}
+
+Image::Image(const QImage& pixels, float scale)
+    : m_pixels(std::make_unique<QImage>(drawable(pixels)))
+    , m_scale(scale > 0 ? scale : 1)
+{
+}
+
+Image::~Image() = default;
+
+Size Image::size() const
+{
+    return { m_pixels->width() / m_scale, m_pixels->height() / m_scale };
+}
+
+const QImage& Image::turnedPixels(int quarterTurns) const
+{
+    quarterTurns &= 3;
+    if (quarterTurns == 0)
+        return *m_pixels;
+    std::unique_ptr<QImage>& turned = m_turnedPixels[quarterTurns - 1];
+    std::call_once(m_turning[quarterTurns - 1], [&] {
+        turned = std::make_unique<QImage>(m_pixels->transformed(QTransform().rotate(90 * quarterTurns)));
+    });
+    return *turned;
+}
+
+const Image::Coverage& Image::coverage() const
+{
+    std::call_once(m_measuring, [&] { m_coverage = measureCoverage(*m_pixels); });
+    return m_coverage;
+}
+
+bool Image::save(const std::string& path) const
+{
+    return m_pixels->save(QString::fromStdString(path));
+}
+
+std::shared_ptr<Image> renderViewToImage(const View& view, Size size, float scale)
+{
+    QImage pixels(qRound(size.width * scale), qRound(size.height * scale), QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::transparent);
+    QPainter painter(&pixels);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    paintView(painter, view);
+    painter.end();
+    return std::make_shared<Image>(pixels, scale);
+}
+
+}

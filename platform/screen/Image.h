@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/screen/Geometry.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QImage;
+
+namespace platform {
+
+// A picture. Its size is in points: a picture drawn at twice the point size
+// (a resource named "name@2x.png") has a scale of 2.
+class Image {
+public:
+    // Loads "name@2x.type", else "name.type", from the resource directory.
+    // Null when neither exists or can be decoded: no error is raised.
+    static std::shared_ptr<Image> named(const std::string& name, const std::string& type);
+    // Loads a picture file; null when it cannot be read.
+    static std::shared_ptr<Image> fromFile(const std::string& path, float scale = 1);
+
+    Image(const QImage& pixels, float scale);
+    ~Image();
+
+    Size size() const;
+    float scale() const { return m_scale; }
+    const QImage& pixels() const { return *m_pixels; }
+    // The pixels turned clockwise by `quarterTurns` (0 to 3) quarter turns,
+    // made on first use and kept. The landscape window shows every upright
+    // picture a quarter turn round; copying pixels turned once is several
+    // times cheaper than turning them at every frame. Safe from any thread:
+    // off-screen drawing needs no window and may run on any.
+    const QImage& turnedPixels(int quarterTurns) const;
+    // Which pixels a drawing of the picture surely covers and which it may
+    // touch, in pixels about the picture's centre. Worked out on first use
+    // and kept; safe from any thread, as turnedPixels is.
+    struct Coverage {
+        // No pixel lets anything beneath show through.
+        bool opaque { false };
+        // The widest ring about the centre with only opaque pixels in it,
+        // from opaqueInnerRadius (0 for a disc) to opaqueRadius: a picture
+        // turned about its centre still covers that ring.
+        float opaqueInnerRadius { 0 };
+        float opaqueRadius { 0 };
+        // The smallest disc about the centre outside which every pixel is
+        // fully transparent.
+        float contentRadius { 0 };
+    };
+    const Coverage& coverage() const;
+    // Writes the picture as PNG or JPEG (by the extension); false on failure.
+    bool save(const std::string& path) const;
+
+private:
+    std::unique_ptr<QImage> m_pixels;
+    float m_scale { 1 };
+    mutable std::array<std::once_flag, 3> m_turning;
+    mutable std::array<std::unique_ptr<QImage>, 3> m_turnedPixels;
+    mutable std::once_flag m_measuring;
+    mutable Coverage m_coverage;
+};
+
+class View;
+
+// Off-screen drawing: renders `view` and its children, with the view's bounds
+// origin at the picture's top-left, into a new picture of `size` points at
+// `scale` pixels per point.
+std::shared_ptr<Image> renderViewToImage(const View& view, Size size, float scale = 1);
+
+}

@@ -1,0 +1,40 @@
+#include "platform/screen/ImageView.h"
+
+#include "platform/screen/PictureDrawing.h"
+#include "platform/screen/ViewPainter.h"
+
+#include <QPainter>
+#include <QRectF>
+
+namespace platform {
+
+ImageView::ImageView(Rect frame)
+    : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(std::shared_ptr<Image> image)
+    : ImageView(image ? Rect(0, 0, image->size().width, image->size().height) : Rect())
+{
+    m_image = std::move(image);
+}
+
+void ImageView::setImage(std::shared_ptr<Image> image)
+{
+    if (image == m_image)
+        return;
+    // A picture repaints only as far as it reaches: both the old and the new.
+    setNeedsDisplay();
+    m_image = std::move(image);
+    setNeedsDisplay();
+}
+
+void ImageView::drawContent(QPainter& painter) const
+{
+    View::drawContent(painter);
+    if (m_image)
+        drawPicture(painter, toQRectF(bounds()), *m_image);
+}
+
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/screen/Color.h"
+#include "platform/screen/Geometry.h"
+#include "platform/screen/Responder.h"
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace platform {
+
+class ViewController;
+class Window;
+
+// A rectangle on the screen with children, drawn by the window. A view is
+// held by shared_ptr: its superview holds one reference to each child, and
+// any other owner holds its own.
+//
+// Setting a property to the value it already has changes nothing and repaints
+// nothing, so a screen where nothing moves costs no drawing.
+class View : public Responder, public std::enable_shared_from_this<View> {
+public:
+    explicit View(Rect frame = {});
+    ~View() override;
+
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The frame is the view's rectangle in its superview's coordinates before
+    // the transform is applied; the transform then acts about its centre.
+    Rect frame() const { return m_frame; }
+    void setFrame(Rect frame);
+    // (0, 0, width, height): the view's own coordinate system.
+    Rect bounds() const { return { 0, 0, m_frame.width(), m_frame.height() }; }
+    Point center() const { return m_frame.center(); }
+
+    AffineTransform transform() const { return m_transform; }
+    void setTransform(const AffineTransform& transform);
+
+    float alpha() const { return m_alpha; }
+    void setAlpha(float alpha);
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    Color backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(Color color);
+    // Children drawn outside the bounds are cut off when set.
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips);
+
+    // Views that do not accept touches are skipped by hit testing, with all
+    // their children. On for plain views, off for image views and labels.
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+
+    // Puts `child` above the existing children (taking it off any previous
+    // superview first).
+    void addSubview(std::shared_ptr<View> child);
+    void removeFromSuperview();
+    View* superview() const { return m_superview; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
+    // The window this view is shown in, or null.
+    Window* window() const;
+
+    // Coordinate conversion through frames and transforms. A null `view`
+    // means the window (the root's superview coordinates).
+    Point convertPointToView(Point point, const View* view) const;
+    Point convertPointFromView(Point point, const View* view) const;
+    // The transform from this view's bounds to its superview's coordinates.
+    AffineTransform transformToSuperview() const;
+    // The same as the screen shows it now, partway through an animation.
+    AffineTransform presentationTransformToSuperview() const;
+    // The transform from this view's bounds to the window's coordinates.
+    AffineTransform transformToWindow() const;
+
+    // The topmost descendant (or this view) under `point`, given in this
+    // view's coordinates, that accepts touches; null if none.
+    virtual View* hitTest(Point point);
+    virtual bool pointInside(Point point) const { return bounds().contains(point); }
+
+    // A view that is a controller's view passes unhandled touches to it.
+    Responder* nextResponder() const override;
+    ViewController* viewController() const { return m_viewController; }
+
+    // Repaints this view's area at the next frame.
+    void setNeedsDisplay();
+
+    // Ease-in-out animations. The new value holds at once for the program
+    // (frame() and alpha() return it); only the screen moves gradually.
+    void animateFrame(Rect to, double seconds);
+    void animateAlpha(float to, double seconds);
+    // What the screen shows now, partway through an animation.
+    Rect presentationFrame() const;
+    float presentationAlpha() const;
+    bool isAnimating() const;
+
+    // Draws the view's own content (not its children) in its bounds
+    // coordinates. The default fills the background colour. Only platform/
+    // widgets override it.
+    virtual void drawContent(QPainter& painter) const;
+
+private:
+    friend class ViewController;
+    friend class Window;
+    struct Animation;
+
+    void setViewController(ViewController* controller) { m_viewController = controller; }
+    void setWindow(Window* window) { m_window = window; }
+    void markDirty();
+    void stopFrameAnimation();
+    void stopAlphaAnimation();
+    // Places a view's bounds in its superview: `transform` about the frame's centre.
+    static AffineTransform placement(Rect frame, const AffineTransform& transform);
+
+    Rect m_frame;
+    AffineTransform m_transform;
+    float m_alpha { 1 };
+    bool m_hidden { false };
+    bool m_clipsToBounds { false };
+    bool m_userInteractionEnabled { true };
+    Color m_backgroundColor { Color::clear() };
+    View* m_superview { nullptr };
+    Window* m_window { nullptr };
+    ViewController* m_viewController { nullptr };
+    std::vector<std::shared_ptr<View>> m_subviews;
+    std::unique_ptr<Animation> m_animation;
+};
+
+}

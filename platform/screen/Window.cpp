@@ -1,0 +1,116 @@
+#include "platform/screen/Window.h"
+
+#include "platform/screen/Image.h"
+#include "platform/screen/ViewPainter.h"
+#include "platform/screen/WindowWidget.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace platform {
+namespace {
+
+// The window opens at twice its point size, as the phone's screen showed it.
+constexpr int openingScale = 2;
+
+Window* shownLast = nullptr;
+
+}
+
+struct Window::Native {
+    explicit Native(Window& window) : widget(window) { }
+    WindowWidget widget;
+};
+
+Window::Window()
+    : Window(Rect(0, 0, screenWidth, screenHeight))
+{
+}
+
+Window::Window(Rect frame)
+    : View(frame)
+{
+    setWindow(this);
+    m_native = std::make_unique<Native>(*this);
+    QSizeF opening = orientedSize(m_orientation, bounds().size) * openingScale;
+    m_native->widget.resize(opening.toSize());
+}
+
+Window::~Window()
+{
+    // Views taken down with the window must not reach the widget.
+    setWindow(nullptr);
+    m_native.reset();
+    if (shownLast == this)
+        shownLast = nullptr;
+}
+
+void Window::makeKeyAndVisible()
+{
+    shownLast = this;
+    m_native->widget.show();
+}
+
+Window* Window::keyWindow()
+{
+    return shownLast;
+}
+
+void Window::setStatusBarOrientation(int orientation)
+{
+    if (orientation < 1 || orientation > 4 || orientation == m_orientation)
+        return;
+    bool turnsSideways = orientedSize(orientation, bounds().size) != orientedSize(m_orientation, bounds().size);
+    m_orientation = orientation;
+    QWidget& widget = m_native->widget;
+    // Turning keeps the scale: the widget swaps its width and height.
+    if (turnsSideways)
+        widget.resize(widget.height(), widget.width());
+    widget.update();
+}
+
+int Window::statusBarOrientation() const
+{
+    return m_orientation;
+}
+
+QWidget* Window::nativeWidget() const
+{
+    return &m_native->widget;
+}
+
+Point Window::widgetPointFromWindowPoint(Point windowPoint) const
+{
+    QPointF widgetPoint = m_native->widget.screenTransform().map(QPointF(windowPoint.x, windowPoint.y));
+    return { static_cast<float>(widgetPoint.x()), static_cast<float>(widgetPoint.y()) };
+}
+
+Point Window::windowPointFromWidgetPoint(Point widgetPoint) const
+{
+    QPointF windowPoint = m_native->widget.screenTransform().inverted().map(QPointF(widgetPoint.x, widgetPoint.y));
+    return { static_cast<float>(windowPoint.x()), static_cast<float>(windowPoint.y()) };
+}
+
+std::shared_ptr<Image> Window::snapshot(float scale) const
+{
+    QSizeF screen = orientedSize(m_orientation, bounds().size);
+    QImage pixels((screen * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::black);
+    QPainter painter(&pixels);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setTransform(orientationTransform(m_orientation, bounds().size) * QTransform::fromScale(scale, scale));
+    paintPlacedView(painter, *this);
+    painter.end();
+    return std::make_shared<Image>(pixels, scale);
+}
+
+void Window::invalidate(const View& view)
+{
+    if (!m_native || !m_native->widget.isVisible())
+        return;
+    QRectF area = m_native->widget.screenTransform().mapRect(paintedAreaInWindow(view));
+    // One pixel more on each side for the antialiased edges.
+    m_native->widget.update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+}

@@ -1,0 +1,186 @@
+#include "platform/screen/WindowWidget.h"
+
+#include "platform/screen/Image.h"
+#include "platform/screen/ViewPainter.h"
+#include "platform/screen/Window.h"
+
+#include <QIcon>
+#include <QInputDevice>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointingDevice>
+#include <QTouchEvent>
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+namespace {
+
+bool isLandscape(int orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
+
+// Seconds from the event's own time stamp, which tells when the input
+// happened rather than when it was handled. Events made by hand may carry
+// none; those get the time now.
+double timestampInSeconds(const QInputEvent& event)
+{
+    if (event.timestamp() != 0)
+        return static_cast<double>(event.timestamp()) / 1000.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool isTouchScreen(const QInputDevice* device)
+{
+    return device && device->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+// A mouse event that stands for a touch-screen finger: the finger itself
+// already arrives as a touch.
+bool comesFromTouchScreen(const QMouseEvent& event)
+{
+    return event.source() != Qt::MouseEventNotSynthesized || isTouchScreen(event.pointingDevice());
+}
+
+}
+
+QTransform orientationTransform(int orientation, Size portraitSize)
+{
+    switch (orientation) {
+    case 2: // upside down
+        return QTransform(-1, 0, 0, -1, portraitSize.width, portraitSize.height);
+    case 3: // (X, Y) = (y, width - x): portrait +x points up
+        return QTransform(0, -1, 1, 0, 0, portraitSize.width);
+    case 4: // (X, Y) = (height - y, x): portrait +x points down
+        return QTransform(0, 1, -1, 0, portraitSize.height, 0);
+    default:
+        return QTransform();
+    }
+}
+
+QSizeF orientedSize(int orientation, Size portraitSize)
+{
+    if (isLandscape(orientation))
+        return QSizeF(portraitSize.height, portraitSize.width);
+    return QSizeF(portraitSize.width, portraitSize.height);
+}
+
+WindowWidget::WindowWidget(Window& window)
+    : m_window(window)
+{
+    setWindowTitle(QStringLiteral("Solmira"));
+    // What the title bar and the task switcher show for the program.
+    if (std::shared_ptr<Image> icon = Image::named("solmira_icon", "png"))
+        setWindowIcon(QIcon(QPixmap::fromImage(icon->pixels())));
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    // Every pixel is painted each time (the letterbox in black), so Qt need
+    // not clear the area first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(120, 120);
+}
+
+QTransform WindowWidget::screenTransform() const
+{
+    Size portrait = m_window.bounds().size;
+    QSizeF screen = orientedSize(m_window.statusBarOrientation(), portrait);
+    qreal scale = std::min(width() / screen.width(), height() / screen.height());
+    qreal left = (width() - screen.width() * scale) / 2;
+    qreal top = (height() - screen.height() * scale) / 2;
+    return orientationTransform(m_window.statusBarOrientation(), portrait)
+        * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(left, top);
+}
+
+Point WindowWidget::windowPoint(QPointF widgetPoint) const
+{
+    QPointF inWindow = screenTransform().inverted().map(widgetPoint);
+    return { static_cast<float>(inWindow.x()), static_cast<float>(inWindow.y()) };
+}
+
+void WindowWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setTransform(screenTransform());
+    // The letterbox, and whatever the window's views leave uncovered, is black.
+    paintPlacedViewOver(painter, m_window, Qt::black);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || comesFromTouchScreen(*event))
+        return;
+    // A press while the mouse is down means the release went elsewhere.
+    if (m_tracker.isTracking(TouchTracker::Source::Mouse))
+        m_tracker.cancel();
+    m_tracker.begin(TouchTracker::Source::Mouse, windowPoint(event->position()), timestampInSeconds(*event));
+}
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || comesFromTouchScreen(*event)
+        || !m_tracker.isTracking(TouchTracker::Source::Mouse))
+        return;
+    m_tracker.move(windowPoint(event->position()), timestampInSeconds(*event));
+}
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || comesFromTouchScreen(*event)
+        || !m_tracker.isTracking(TouchTracker::Source::Mouse))
+        return;
+    m_tracker.end(windowPoint(event->position()), timestampInSeconds(*event));
+}
+
+void WindowWidget::handleTouchEvent(QTouchEvent& event)
+{
+    double timestamp = timestampInSeconds(event);
+    for (const QEventPoint& point : event.points()) {
+        if (m_tracker.isTracking(TouchTracker::Source::TouchScreen)) {
+            if (point.id() != m_followedPointId)
+                continue;
+            if (point.state() == QEventPoint::State::Released)
+                m_tracker.end(windowPoint(point.position()), timestamp);
+            else if (point.state() == QEventPoint::State::Updated)
+                m_tracker.move(windowPoint(point.position()), timestamp);
+        } else if (!m_tracker.isTracking() && point.state() == QEventPoint::State::Pressed) {
+            m_followedPointId = point.id();
+            m_tracker.begin(TouchTracker::Source::TouchScreen, windowPoint(point.position()), timestamp);
+        }
+    }
+}
+
+bool WindowWidget::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto& touchEvent = static_cast<QTouchEvent&>(*event);
+        // Touch pads and the like move the pointer instead.
+        if (!isTouchScreen(touchEvent.device()))
+            return QWidget::event(event);
+        handleTouchEvent(touchEvent);
+        // Accepted, so Qt makes no mouse events of it as well.
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchCancel:
+        m_tracker.cancel();
+        event->accept();
+        return true;
+    case QEvent::UngrabMouse:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        // The window no longer gets the rest of the sequence.
+        m_tracker.cancel();
+        return QWidget::event(event);
+    default:
+        return QWidget::event(event);
+    }
+}
+
+}
