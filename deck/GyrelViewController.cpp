@@ -1,5 +1,6 @@
 #include "deck/GyrelViewController.h"
 
+#include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTEffectsView.h"
@@ -8,6 +9,8 @@
 #include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/screen/Alert.h"
+#include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/MainThread.h"
@@ -23,6 +26,14 @@ namespace {
 constexpr float quarterTurn = static_cast<float>(std::numbers::pi / 2);
 constexpr int landscapeOrientation = 3;
 constexpr float tabBarStrip = 50;
+
+// Tells the user why the record chosen cannot be played; the alert takes
+// itself off when its button is pressed.
+void showUnreadableRecordAlert(const char* reason)
+{
+    std::string message = std::string("Solmira can't read this file: ") + (reason ? reason : "");
+    std::make_shared<platform::Alert>("File error", std::move(message), nullptr, "Ok")->show();
+}
 
 bool isScreenTab(int32_t tag)
 {
@@ -208,6 +219,14 @@ void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
         platform::releaseLater(std::move(m_filePicker));
         return;
     }
+    // A file the reader refuses changes nothing on the deck: the record that
+    // was there keeps playing under its own label, and the user is told why.
+    if (TTAudioFile reader(*path); !reader.isLoaded()) {
+        TTAudioPlayer::printAlert("TTAudioFile", 0);
+        showUnreadableRecordAlert(reader.errString());
+        platform::releaseLater(std::move(m_filePicker));
+        return;
+    }
     releasePlayer();
     std::shared_ptr<TTAudioPlayer> player = TTAudioPlayer::create(*path);
     if (player->load()) {
@@ -216,8 +235,14 @@ void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
             m_outlets.speedHandler->setPlayerDelegate(m_audioPlayer);
     }
     platform::releaseLater(std::move(m_filePicker));
-    if (m_audioPlayer)
-        m_audioPlayer->setRepeats(m_audioRepeats);
+    if (!m_audioPlayer) {
+        // The sound output failed: the deck has no record, so the record
+        // shows no label.
+        if (m_outlets.vinylImage)
+            m_outlets.vinylImage->setImage(platform::Image::named("lp_sized", "png"));
+        return;
+    }
+    m_audioPlayer->setRepeats(m_audioRepeats);
     if (std::shared_ptr<platform::Image> label = createVinylImageFromFile(*path); label && m_outlets.vinylImage)
         m_outlets.vinylImage->setImage(std::move(label));
 }

@@ -12,6 +12,7 @@
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/screen/Alert.h"
 #include "platform/screen/Button.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
@@ -20,11 +21,14 @@
 #include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -263,21 +267,81 @@ TEST_F(DeckScreen, RepeatSetWithoutAPlayerIsKeptForTheNextOne)
     EXPECT_FALSE(audioEngineState().audioRepeats.load());
 }
 
-TEST_F(DeckScreen, ARecordThatFailsToLoadLeavesTheDeckWithoutAPlayer)
+// Standard output redirected into a pipe for as long as it lives; what
+// reached the pipe is what was written and flushed, nothing more.
+class StandardOutputPipe {
+public:
+    StandardOutputPipe()
+    {
+        std::fflush(stdout);
+        EXPECT_EQ(pipe(m_pipe), 0);
+        fcntl(m_pipe[0], F_SETFL, O_NONBLOCK);
+        m_saved = dup(STDOUT_FILENO);
+        dup2(m_pipe[1], STDOUT_FILENO);
+    }
+    ~StandardOutputPipe()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+    std::string flushed() const
+    {
+        std::string text;
+        char chunk[256];
+        for (ssize_t got; (got = read(m_pipe[0], chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<size_t>(got));
+        return text;
+    }
+
+private:
+    int m_pipe[2] {};
+    int m_saved { -1 };
+};
+
+TEST_F(DeckScreen, ARecordThatCannotBeReadChangesNothingAndSaysWhy)
 {
-    controller().choseMP3File(record("one.wav"));
-    std::filesystem::path broken = deck.music().file("broken.wav");
-    ASSERT_TRUE(fixtures::writeText(broken, "not a record at all"));
+    struct Case {
+        const char* name;
+        bool (*write)(const std::filesystem::path&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "mono.wav", [](const std::filesystem::path& path) { return fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, fixtures::patternSamples(4410, 1)); },
+          "Unsupported file format" },
+        { "text.wav", [](const std::filesystem::path& path) { return fixtures::writeText(path, "not a record at all"); },
+          "Audio format not recognised" },
+    };
+    controller().choseMP3File(record("playing.wav"));
+    std::shared_ptr<TTAudioPlayer> playing = controller().audioPlayer();
+    std::shared_ptr<platform::Image> label = outlets().vinylImage->image();
+    for (const Case& c : cases) {
+        std::filesystem::path path = deck.music().file(c.name);
+        ASSERT_TRUE(c.write(path)) << c.name;
+        std::string console;
+        {
+            StandardOutputPipe output;
+            controller().choseMP3File(path.string());
+            console = output.flushed();
+        }
+        EXPECT_EQ(console, "Couldn't open audiofile in function: TTAudioFile 0\n") << c.name << ": written at once";
+        EXPECT_EQ(controller().audioPlayer(), playing) << c.name << ": the record that was there plays on";
+        EXPECT_TRUE(playing->isPlaying());
+        EXPECT_TRUE(speedHandler().hasPlayerDelegate());
+        EXPECT_EQ(outlets().vinylImage->image(), label) << c.name << ": its label stays";
+        EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
 
-    ::testing::internal::CaptureStdout();
-    controller().choseMP3File(broken.string());
-    ::testing::internal::GetCapturedStdout();
-
-    EXPECT_FALSE(controller().audioPlayer());
-    EXPECT_FALSE(speedHandler().hasPlayerDelegate());
-    EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
-    ASSERT_TRUE(outlets().vinylImage->image()) << "the label is still made and shown";
-    EXPECT_EQ(outlets().vinylImage->image()->size(), (platform::Size { 264, 264 }));
+        std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << c.name;
+        EXPECT_EQ(alerts[0]->title(), "File error");
+        EXPECT_EQ(alerts[0]->message(), std::string("Solmira can't read this file: ") + c.reason);
+        EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string> { "Ok" });
+        alerts[0]->pressButton(0);
+        Deck::settle();
+        EXPECT_TRUE(platform::Alert::visibleAlerts().empty());
+    }
 }
 
 TEST_F(DeckScreen, TheSliderSetsTheDeviationAndThePitchText)
