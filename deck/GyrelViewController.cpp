@@ -17,6 +17,7 @@
 #include "platform/screen/Timer.h"
 #include "platform/screen/Window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -43,8 +44,21 @@ bool isScreenTab(int32_t tag)
 
 }
 
+class GyrelViewController::SpeedReadout final : public TTTurntableObserver {
+public:
+    explicit SpeedReadout(GyrelViewController& controller) : m_controller(controller) { }
+    void turntableDidChange(const TTSpeedHandler& speedHandler) override
+    {
+        m_controller.showSpeedReadout(speedHandler.turntableDeviation());
+    }
+
+private:
+    GyrelViewController& m_controller;
+};
+
 GyrelViewController::GyrelViewController(Outlets outlets)
     : m_outlets(std::move(outlets))
+    , m_speedReadout(std::make_shared<SpeedReadout>(*this))
 {
 }
 
@@ -66,6 +80,8 @@ void GyrelViewController::loadView()
 void GyrelViewController::viewDidLoad()
 {
     platform::ViewController::viewDidLoad();
+    if (m_outlets.speedHandler)
+        m_outlets.speedHandler->addTurntableObserver(m_speedReadout);
     if (m_outlets.deviationSlider)
         m_outlets.deviationSlider->initWithNotifier(this);
     giveImagesToSpeedHandler();
@@ -280,11 +296,18 @@ void GyrelViewController::setSliderValue(float value)
 {
     if (m_outlets.speedHandler)
         m_outlets.speedHandler->setSliderValue(value);
-    if (m_outlets.deviationText) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%1.2f", static_cast<double>(value) + 1);
-        m_outlets.deviationText->setText(text);
-    }
+    showSpeedReadout(value);
+}
+
+void GyrelViewController::showSpeedReadout(float deviation)
+{
+    if (!m_outlets.deviationText)
+        return;
+    // 0.55 rev/s is 33 rpm, 0.75 rev/s 45.
+    float speed = m_outlets.speedHandler ? m_outlets.speedHandler->selectedTurntableSpeed() : 0.75f;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld\u2009\u00d7\u2009%1.2f", std::lround(speed * 60), static_cast<double>(deviation) + 1);
+    m_outlets.deviationText->setText(text);
 }
 
 void GyrelViewController::setRepeats(bool repeats)

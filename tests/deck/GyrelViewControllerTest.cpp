@@ -8,6 +8,8 @@
 #include "controls/TTScratchView.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelSpeedButtons.h"
+#include "deck/GyrelStartButton.h"
 #include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
@@ -20,6 +22,8 @@
 #include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"
+
+#include <QImage>
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -85,7 +89,7 @@ TEST_F(DeckScreen, AfterLoadingTheDeckIsSelectedAndThePitchReadsOne)
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
     EXPECT_EQ(controller().deckTabBarItem(), &item(GyrelViewController::deckTab));
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::deckTab));
-    EXPECT_EQ(outlets().deviationText->text(), "1.00");
+    EXPECT_EQ(outlets().deviationText->text(), "45\u2009\u00d7\u20091.00") << "45 rpm, no pitch";
     EXPECT_EQ(outlets().deviationText->transform(), platform::AffineTransform::rotation(static_cast<float>(std::numbers::pi / 2)));
     EXPECT_TRUE(speedHandlerHasTheImages());
     EXPECT_EQ(deck.window().statusBarOrientation(), 3);
@@ -351,12 +355,79 @@ TEST_F(DeckScreen, TheSliderSetsTheDeviationAndThePitchText)
         const char* text;
         float deviation;
     };
-    const Case cases[] = { { 10, "1.20", 0.2f }, { -10, "0.80", -0.2f }, { 5, "1.10", 0.1f }, { 0, "1.00", 0 } };
+    const Case cases[] = { { 10, "45\u2009\u00d7\u20091.20", 0.2f }, { -10, "45\u2009\u00d7\u20090.80", -0.2f }, { 5, "45\u2009\u00d7\u20091.10", 0.1f }, { 0, "45\u2009\u00d7\u20091.00", 0 } };
     for (const Case& c : cases) {
         outlets().deviationSlider->setValue(c.position);
         EXPECT_EQ(outlets().deviationText->text(), c.text);
         EXPECT_FLOAT_EQ(speedHandler().turntableDeviation(), c.deviation);
     }
+}
+
+bool showsPicture(const platform::ImageView& view, const char* name)
+{
+    std::shared_ptr<platform::Image> expected = platform::Image::named(name, "png");
+    return view.image() && expected && view.image()->pixels() == expected->pixels();
+}
+
+// The start button's light, the records tab and the read-out show the
+// motor as it is, whether the deck's button or the scratch pad's key
+// switched it.
+TEST_F(DeckScreen, TheControlsFollowTheMotorWhicheverControlSwitchesIt)
+{
+    auto* startButton = dynamic_cast<GyrelStartButton*>(deck.interface().startButton.get());
+    ASSERT_TRUE(startButton);
+    auto padKey = [&] {
+        Deck::settle(0.5); // the pad slides in
+        deck.tap(deck.landscapeCenterOf(*controller().scratchView()->view()));
+        platform::Point key = Deck::landscapeFromPortrait(controller().scratchView()->view()->convertPointToView({ 40, 30 }, nullptr));
+        deck.tap(key);
+    };
+    deck.tap(deck.landscapeCenterOf(*startButton));
+    ASSERT_TRUE(speedHandler().isSpinning());
+    EXPECT_TRUE(showsPicture(*startButton->pictureView(), "start_button_on"));
+    EXPECT_FALSE(item(GyrelViewController::recordsTab).isEnabled());
+
+    pick(GyrelViewController::scratchTab);
+    padKey();
+    ASSERT_FALSE(speedHandler().isSpinning()) << "the pad's key stopped the motor";
+    EXPECT_TRUE(showsPicture(*startButton->pictureView(), "start_button"));
+    EXPECT_TRUE(item(GyrelViewController::recordsTab).isEnabled()) << "a record can be chosen again";
+    pick(GyrelViewController::deckTab);
+
+    deck.tap(deck.landscapeCenterOf(*startButton));
+    EXPECT_TRUE(speedHandler().isSpinning()) << "the button's next press starts the motor";
+    EXPECT_TRUE(showsPicture(*startButton->pictureView(), "start_button_on"));
+}
+
+TEST_F(DeckScreen, TheChosenSpeedIsLitAndReadBesideThePitch)
+{
+    auto* speedButtons = dynamic_cast<GyrelSpeedButtons*>(deck.interface().speedButtons.get());
+    ASSERT_TRUE(speedButtons);
+    EXPECT_TRUE(showsPicture(*speedButtons->pictureView(), "speed_buttons_45")) << "45 rpm at start";
+    outlets().deviationSlider->setValue(5);
+    struct Step {
+        float y;
+        const char* picture;
+        const char* readout;
+    };
+    const Step steps[] = {
+        { 20, "speed_buttons_33", "33\u2009\u00d7\u20091.10" },
+        { 70, "speed_buttons_45", "45\u2009\u00d7\u20091.10" },
+    };
+    for (const Step& step : steps) {
+        platform::Point at = Deck::landscapeFromPortrait(speedButtons->convertPointToView({ 22, step.y }, nullptr));
+        deck.tap(at);
+        EXPECT_TRUE(showsPicture(*speedButtons->pictureView(), step.picture)) << step.picture;
+        EXPECT_EQ(outlets().deviationText->text(), step.readout);
+    }
+}
+
+TEST_F(DeckScreen, ARecordPutOnATurningPlatterPlaysAtOnce)
+{
+    speedHandler().setTurntableSpins(true);
+    controller().choseMP3File(record("spinning.wav"));
+    ASSERT_TRUE(controller().audioPlayer());
+    EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1);
 }
 
 TEST_F(DeckScreen, TheStartButtonLocksTheRecordsTabWhileTheMotorRuns)
