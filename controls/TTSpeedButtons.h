@@ -14,11 +14,18 @@ public:
     static constexpr float speed33 = 0.55f;
     static constexpr float speed45 = 0.75f;
 
+    enum class Button { rpm33, rpm45 };
+
     explicit TTSpeedButtons(platform::Rect frame = {});
 
     // Set by the interface description; not owned.
     TTSpeedHandler* controllerClass() const { return m_controllerClass; }
     void setControllerClass(TTSpeedHandler* speedHandler) { m_controllerClass = speedHandler; }
+
+    // What a touch on one of the buttons sends, also from the keyboard.
+    void press(Button button);
+    // Where a touch lands on `button`, in the view's own coordinates.
+    platform::Point centerOf(Button button) const;
 
     void touchesBegan(const platform::TouchSet& touches) override;
     void touchesMoved(const platform::TouchSet& touches) override;

@@ -10,6 +10,11 @@ TTStartButton::TTStartButton(platform::Rect frame)
 
 void TTStartButton::touchesBegan(const platform::TouchSet&)
 {
+    toggleMotor();
+}
+
+void TTStartButton::toggleMotor()
+{
     bool start = !m_isStarted;
     if (m_controllerClass)
         m_controllerClass->setTurntableSpins(start);

@@ -101,10 +101,12 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     startButton->setControllerClass(speedHandler.get());
     startButton->setFilePickerButton(itemTagged(*outlets.tabBar, GyrelViewController::recordsTab));
     made.startButton = startButton;
+    outlets.startButton = startButton;
 
     made.speedButtons = std::make_shared<TTSpeedButtons>(gyrel_layout::speedButtons);
     made.speedButtons->setControllerClass(speedHandler.get());
     made.speedButtons->addSubview(imageView("speed_buttons", made.speedButtons->bounds()));
+    outlets.speedButtons = made.speedButtons;
 
     // Bottom to top: the deck's surface, the platter with the record on it,
     // the tone arm over the record, the controls, and the tab strip.

@@ -13,9 +13,9 @@ GyrelStartButton::GyrelStartButton(platform::Rect frame)
     showState();
 }
 
-void GyrelStartButton::touchesBegan(const platform::TouchSet& touches)
+void GyrelStartButton::toggleMotor()
 {
-    TTStartButton::touchesBegan(touches);
+    TTStartButton::toggleMotor();
     showState();
 }
 

@@ -15,7 +15,7 @@ class GyrelStartButton final : public TTStartButton {
 public:
     explicit GyrelStartButton(platform::Rect frame);
 
-    void touchesBegan(const platform::TouchSet& touches) override;
+    void toggleMotor() override;
 
     const std::shared_ptr<platform::ImageView>& pictureView() const { return m_pictureView; }
 
