@@ -22,6 +22,8 @@ int applicationMain(int argc, char** argv,
     QApplication application(argc, argv);
     opening.reset();
     QApplication::setApplicationName(QStringLiteral("Solmira"));
+    // Lets the desktop match the window with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.solmira.Solmira"));
     // Qt's raster engine hands every batch of a hundred or so spans of a fill
     // or picture to the global thread pool and waits for it: for the deck's
     // small repaints, waking a dozen threads costs more than the drawing it
