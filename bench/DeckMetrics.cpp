@@ -3,10 +3,13 @@
 //                                  taken just before the process was started)
 //                                  until the deck is loaded, shown and drawn
 //   DeckMetrics idle SECONDS       CPU share of one core while the deck is
-//                                  shown with the motor off and no record
+//                                  shown with the motor off and no record,
+//                                  and the peak resident memory after start
+//   DeckMetrics loaded SECONDS     the same with a demo record loaded and
+//                                  the motor off
 //   DeckMetrics playing SECONDS    CPU share while a demo record plays, and
 //                                  the peak resident memory of the process
-// Each prints one "name value" line. bench/deck-metrics runs them all.
+// Each prints "name value" lines. bench/deck-metrics runs them all.
 
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
@@ -18,7 +21,6 @@
 #include "platform/screen/Directories.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/Timer.h"
-#include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 
 #include <sys/resource.h>
@@ -26,7 +28,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -87,8 +88,7 @@ void measureProcessor(const char* name, double seconds)
         platform::Timer::scheduled(seconds, [name, startWall, startProcessor] {
             double share = (processorSeconds() - startProcessor) / (monotonicSeconds() - startWall);
             std::printf("%s %.3f\n", name, share * 100);
-            if (std::strcmp(name, "cpu_playing_percent") == 0)
-                std::printf("peak_memory_mib %.1f\n", peakResidentMiB());
+            std::printf("peak_memory_mib %.1f\n", peakResidentMiB());
             finish();
         });
     });
@@ -99,7 +99,7 @@ void measureProcessor(const char* name, double seconds)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS | playing SECONDS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS | loaded SECONDS | playing SECONDS\n", argv[0]);
         return 2;
     }
     const std::string phase = argv[1];
@@ -118,10 +118,13 @@ int main(int argc, char** argv)
                 std::printf("startup_seconds %.4f\n", realtimeSeconds() - argument * 1e-9);
                 finish();
             }
-            if (phase == "playing") {
+            if (phase == "playing" || phase == "loaded")
                 interface.appDelegate->viewController()->choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord);
-                interface.startButton->touchesBegan(platform::TouchSet());
+            if (phase == "playing") {
+                interface.startButton->toggleMotor();
                 measureProcessor("cpu_playing_percent", argument);
+            } else if (phase == "loaded") {
+                measureProcessor("cpu_loaded_percent", argument);
             } else {
                 measureProcessor("cpu_idle_percent", argument);
             }

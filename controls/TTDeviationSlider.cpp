@@ -1,6 +1,10 @@
 #include "controls/TTDeviationSlider.h"
 
 #include "controls/TTSliderNotifier.h"
+#include "platform/screen/DoubleTap.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -10,6 +14,8 @@ constexpr float knobTop = 17;
 constexpr double valuePerDeviation = 0.02;
 // A point of finger travel is a tenth of a deviation step.
 constexpr double deviationPerPoint = 0.1;
+// How far a tap may wander and still count as one, in points.
+constexpr float tapSlop = 6;
 
 }
 
@@ -55,11 +61,43 @@ float TTDeviationSlider::value() const
     return static_cast<float>(m_deviation * valuePerDeviation);
 }
 
+void TTDeviationSlider::moveBy(float step)
+{
+    setValue(std::clamp(m_deviation + step, minimumDeviation, maximumDeviation));
+}
+
+void TTDeviationSlider::reset()
+{
+    setValue(0);
+}
+
+void TTDeviationSlider::touchesBegan(const platform::TouchSet& touches)
+{
+    platform::Touch* touch = touches.anyObject();
+    if (!touch || !m_knobView)
+        return;
+    platform::Point location = touch->locationInView(this);
+    if (!m_knobView->frame().contains(location)) {
+        m_knobTapTime.reset();
+        return;
+    }
+    if (m_knobTapTime && touch->timestamp() - *m_knobTapTime <= platform::doubleTapInterval()) {
+        m_knobTapTime.reset();
+        reset();
+        return;
+    }
+    m_knobTapTime = touch->timestamp();
+    m_knobTapLocation = location;
+}
+
 void TTDeviationSlider::touchesMoved(const platform::TouchSet& touches)
 {
     platform::Touch* touch = touches.anyObject();
     if (!touch)
         return;
-    float x = touch->locationInView(this).x;
+    platform::Point location = touch->locationInView(this);
+    if (m_knobTapTime && std::hypot(location.x - m_knobTapLocation.x, location.y - m_knobTapLocation.y) > tapSlop)
+        m_knobTapTime.reset();
+    float x = location.x;
     setValue(static_cast<float>((x - m_middle) * deviationPerPoint));
 }

@@ -24,6 +24,11 @@ void TTRepeatButton::setRepeats(bool repeats)
 
 void TTRepeatButton::touchesBegan(const platform::TouchSet&)
 {
+    toggle();
+}
+
+void TTRepeatButton::toggle()
+{
     m_repeats = !m_repeats;
     showState();
     if (m_delegate)

@@ -17,6 +17,9 @@ public:
     // The state itself is left as it is. The delegate is not owned.
     void initImagesAndDelegate(TTRepeatDelegate* delegate);
     void setRepeats(bool repeats);
+    // What a touch does, also from the keyboard: flips the state and tells
+    // the delegate.
+    void toggle();
     bool repeats() const { return m_repeats; }
 
     void touchesBegan(const platform::TouchSet& touches) override;

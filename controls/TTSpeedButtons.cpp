@@ -47,5 +47,18 @@ void TTSpeedButtons::chooseSpeed(const platform::TouchSet& touches)
     if (!touch || !m_controllerClass)
         return;
     float y = touch->locationInView(this).y;
-    m_controllerClass->setTurntableSpeed(y < boundary ? speed33 : speed45);
+    press(y < boundary ? Button::rpm33 : Button::rpm45);
+}
+
+void TTSpeedButtons::press(Button button)
+{
+    if (m_controllerClass)
+        m_controllerClass->setTurntableSpeed(button == Button::rpm33 ? speed33 : speed45);
+}
+
+platform::Point TTSpeedButtons::centerOf(Button button) const
+{
+    float height = bounds().height();
+    float y = button == Button::rpm33 ? boundary / 2 : (boundary + height) / 2;
+    return { bounds().width() / 2, y };
 }

@@ -16,6 +16,8 @@ public:
     static constexpr float speed33 = 0.55f;
     static constexpr float speed45 = 0.75f;
 
+    enum class Button { rpm33, rpm45 };
+
     explicit TTSpeedButtons(platform::Rect frame = {});
 
     // Set by the interface description; not owned. The buttons follow the
@@ -24,6 +26,11 @@ public:
     void setControllerClass(TTSpeedHandler* speedHandler);
     // The platter speed chosen, in rev/s: speed33 or speed45.
     float chosenSpeed() const { return m_chosenSpeed; }
+
+    // What a touch on one of the buttons sends, also from the keyboard.
+    void press(Button button);
+    // Where a touch lands on `button`, in the view's own coordinates.
+    platform::Point centerOf(Button button) const;
 
     void touchesBegan(const platform::TouchSet& touches) override;
     void touchesMoved(const platform::TouchSet& touches) override;

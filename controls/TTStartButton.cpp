@@ -20,6 +20,11 @@ void TTStartButton::setControllerClass(TTSpeedHandler* speedHandler)
 
 void TTStartButton::touchesBegan(const platform::TouchSet&)
 {
+    toggleMotor();
+}
+
+void TTStartButton::toggleMotor()
+{
     // The motor's own state decides: another control may have switched it.
     bool start = m_controllerClass ? !m_controllerClass->isSpinning() : !m_isStarted;
     if (m_controllerClass)

@@ -28,6 +28,11 @@ public:
 
     bool isStarted() const { return m_isStarted; }
 
+    // What a touch on the button does, also from the keyboard: switches the
+    // motor to the opposite of the button's own last state and locks or
+    // frees the record list.
+    virtual void toggleMotor();
+
     // A touch anywhere on the button toggles the motor; the other phases do
     // nothing (and go nowhere else).
     void touchesBegan(const platform::TouchSet& touches) override;

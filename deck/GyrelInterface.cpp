@@ -101,9 +101,11 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     startButton->setControllerClass(speedHandler.get());
     startButton->setFilePickerButton(itemTagged(*outlets.tabBar, GyrelViewController::recordsTab));
     made.startButton = startButton;
+    outlets.startButton = startButton;
 
     made.speedButtons = std::make_shared<GyrelSpeedButtons>(gyrel_layout::speedButtons);
     made.speedButtons->setControllerClass(speedHandler.get());
+    outlets.speedButtons = made.speedButtons;
 
     // Bottom to top: the deck's surface, the platter with the record on it,
     // the tone arm over the record, the controls, and the tab strip.

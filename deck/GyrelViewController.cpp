@@ -65,6 +65,8 @@ GyrelViewController::GyrelViewController(Outlets outlets)
 GyrelViewController::~GyrelViewController()
 {
     invalidateAndRemoveHoldTimer();
+    if (m_outlets.window && m_outlets.window->keyResponder() == this)
+        m_outlets.window->setKeyResponder(nullptr);
     // The speed handler lives on with its motion thread; it must not turn the
     // images of a deck that is gone, nor keep playing its record.
     takeImagesFromSpeedHandler();
@@ -102,6 +104,8 @@ void GyrelViewController::viewDidLoad()
     selectDeck();
     if (m_outlets.deviationText)
         m_outlets.deviationText->setTransform(platform::AffineTransform::rotation(quarterTurn));
+    if (m_outlets.window)
+        m_outlets.window->setKeyResponder(this);
 }
 
 // Tabs

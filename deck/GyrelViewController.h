@@ -5,6 +5,7 @@
 #include "library/TTFilePickerDelegate.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/Geometry.h"
+#include "platform/screen/KeyResponder.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/ViewController.h"
 
@@ -20,7 +21,9 @@ class TTEffectsView;
 class TTFilePicker;
 class TTRepeatButton;
 class TTScratchView;
+class TTSpeedButtons;
 class TTSpeedHandler;
+class TTStartButton;
 
 namespace platform {
 class Image;
@@ -42,7 +45,8 @@ class GyrelViewController final : public platform::ViewController,
                                   public platform::TabBarDelegate,
                                   public TTSliderNotifier,
                                   public TTRepeatDelegate,
-                                  public platform::AlertDelegate {
+                                  public platform::AlertDelegate,
+                                  public platform::KeyResponder {
 public:
     // Tab tags.
     static constexpr int32_t transferTab = 1;
@@ -71,6 +75,9 @@ public:
         std::shared_ptr<TTRepeatButton> repeatButton;
         std::shared_ptr<platform::TabBar> tabBar;
         std::shared_ptr<platform::Label> deviationText;
+        // The keyboard's way to the motor and the speed.
+        std::shared_ptr<TTStartButton> startButton;
+        std::shared_ptr<TTSpeedButtons> speedButtons;
     };
 
     // The followed touch. The touch is the platform's, not owned.
@@ -97,6 +104,10 @@ public:
     void stopFileTransfer();
     // The transfer screen's network-error alert was dismissed.
     void alertViewClickedButtonAtIndex(platform::Alert& alert, int buttonIndex) override;
+
+    // The keyboard: each shortcut acts as a touch on its control does, and
+    // only while a touch could reach that control.
+    void keyPressed(platform::Key key, bool isAutoRepeat) override;
 
     void setSliderValue(float value) override;
     void setRepeats(bool repeats) override;
@@ -154,6 +165,10 @@ private:
     // The pitch read-out: the chosen speed beside the pitch factor.
     void showSpeedReadout(float deviation);
     class SpeedReadout;
+    // Whether a touch at `point` of `control` would reach it, not some
+    // screen shown over it.
+    bool canTouch(const platform::View& control, platform::Point point) const;
+    void pickTabAt(size_t index);
 
     void follow(platform::Touch& touch, uint32_t disc);
     void startHoldTimer();

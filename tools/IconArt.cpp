@@ -16,6 +16,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 constexpr double tabSize = 30;
+constexpr double applicationIconSide = 64;
 
 QPen whitePen(double width)
 {
@@ -184,10 +185,12 @@ bool IconArt::drawDeleteMark()
     return canvas.saveJpeg(m_directory, "html_delete.jpg", Qt::white);
 }
 
-bool IconArt::drawApplicationIcon()
+namespace {
+
+// The program's icon in a 64-unit square: a record on a dark tile with the
+// arm across its corner. Drawn as shapes, so it is sharp at any size.
+void paintApplicationIcon(QPainter& painter)
 {
-    Canvas canvas(64, 64);
-    QPainter& painter = canvas.painter();
     QLinearGradient tile(0, 0, 0, 64);
     tile.setColorAt(0, QColor(78, 80, 88));
     tile.setColorAt(1, QColor(22, 22, 26));
@@ -202,7 +205,27 @@ bool IconArt::drawApplicationIcon()
     painter.setBrush(QColor(200, 202, 210));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(54, 10), 5, 5);
+}
+
+}
+
+bool IconArt::drawApplicationIcon()
+{
+    Canvas canvas(applicationIconSide, applicationIconSide);
+    paintApplicationIcon(canvas.painter());
     return canvas.savePng(m_directory, "solmira_icon");
+}
+
+bool drawDesktopIcon(int pixels, const QString& path)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(pixels / applicationIconSide, pixels / applicationIconSide);
+    paintApplicationIcon(painter);
+    painter.end();
+    return image.save(path, "PNG");
 }
 
 }

@@ -1,5 +1,6 @@
 #include "platform/screen/Application.h"
 
+#include "platform/screen/DisplayOpening.h"
 #include "platform/screen/MainThread.h"
 
 #include <QApplication>
@@ -8,14 +9,21 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
 int applicationMain(int argc, char** argv,
                     const std::function<std::shared_ptr<ApplicationDelegate>()>& loadInterface)
 {
+    // Without a display Qt would abort with a core dump; the program says so
+    // in one line and exits with 1.
+    std::optional<DisplayOpening> opening(std::in_place);
     QApplication application(argc, argv);
+    opening.reset();
     QApplication::setApplicationName(QStringLiteral("Solmira"));
+    // Lets the desktop match the window with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.solmira.Solmira"));
     // Qt's raster engine hands every batch of a hundred or so spans of a fill
     // or picture to the global thread pool and waits for it: for the deck's
     // small repaints, waking a dozen threads costs more than the drawing it

@@ -33,6 +33,11 @@ struct Options {
                                  QStringLiteral("MODE"), latencyStandard };
 };
 
+QString missingValue(const QCommandLineOption& option)
+{
+    return QStringLiteral("--%1 needs a value (%2)").arg(option.names().first(), option.valueName());
+}
+
 void addOptions(QCommandLineParser& parser, const Options& options)
 {
     parser.setApplicationDescription(QStringLiteral("Solmira, a virtual turntable."));
@@ -42,25 +47,69 @@ void addOptions(QCommandLineParser& parser, const Options& options)
         parser.addOption(*option);
 }
 
+// The deck's keyboard, as --help and the manual page list it.
+const char* const keyboardHelp =
+    "\n"
+    "Keyboard:\n"
+    "  Space                         Start or stop the motor.\n"
+    "  3, 4                          Choose 33 or 45 rpm.\n"
+    "  R                             Switch repeat on or off.\n"
+    "  Up, Down                      Raise or lower the pitch by 0.5 %.\n"
+    "  0                             Put the pitch back to 0 (so does a double\n"
+    "                                click on the fader's knob).\n"
+    "  F1 ... F5                     Open the Wi-Fi, effects, records, deck or\n"
+    "                                scratch screen.\n"
+    "  Each key acts as a touch on its control does: while the motor runs the\n"
+    "  record list stays closed, and a control hidden by another screen does\n"
+    "  not answer.\n";
+
 void print(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
 }
 
-QString usage(const QCommandLineParser& parser)
+QString help(const QCommandLineParser& parser)
 {
     // The parser takes the program's name from the application object,
     // which does not exist yet.
     QString text = parser.helpText();
     text.replace(QStringLiteral("<executable_name>"), QStringLiteral("solmira"));
-    return text;
+    return text + QString::fromLatin1(keyboardHelp);
 }
 
-CommandLineResult fail(const QCommandLineParser& parser, const QString& message)
+// After a wrong argument: what is wrong in one line, then the usage line and
+// where to find the rest.
+CommandLineResult fail(const QString& message)
 {
-    print(stderr, QStringLiteral("solmira: %1\n").arg(message) + usage(parser));
+    print(stderr, QStringLiteral("solmira: %1\n"
+                                 "Usage: solmira [options]\n"
+                                 "Try 'solmira --help' for the options and the keyboard shortcuts.\n")
+                      .arg(message));
     return CommandLineResult { false, 2, {} };
+}
+
+// The argument as typed that Qt names (without its dashes) as unknown.
+QString typedArgument(const QStringList& arguments, const QString& unknownName)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.section(QLatin1Char('='), 0, 0).endsWith(unknownName) && argument.startsWith(QLatin1Char('-')))
+            return argument.section(QLatin1Char('='), 0, 0);
+    }
+    return QStringLiteral("--") + unknownName;
+}
+
+// Qt's own words for a failed parse, reworded to match the program's other
+// messages.
+QString parseError(const QCommandLineParser& parser, const QStringList& arguments, const Options& options)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return QStringLiteral("unknown option '%1'").arg(typedArgument(arguments, parser.unknownOptionNames().first()));
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+        if (arguments.last() == QStringLiteral("--") + option->names().first())
+            return missingValue(*option);
+    }
+    return parser.errorText();
 }
 
 }
@@ -75,17 +124,23 @@ CommandLineResult parseCommandLine(int argc, char** argv)
     Options options;
     addOptions(parser, options);
     if (!parser.parse(arguments))
-        return fail(parser, parser.errorText());
+        return fail(parseError(parser, arguments, options));
     if (parser.isSet(options.help)) {
-        print(stdout, usage(parser));
+        print(stdout, help(parser));
         return CommandLineResult { false, 0, {} };
     }
     if (parser.isSet(options.version)) {
         print(stdout, QStringLiteral("solmira %1\n").arg(QStringLiteral(SOLMIRA_VERSION)));
         return CommandLineResult { false, 0, {} };
     }
+    // Qt takes the word after an option for its value even when it is the
+    // next option: "--output --latency low" has lost --output's value.
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+        if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
+            return fail(missingValue(*option));
+    }
     if (!parser.positionalArguments().isEmpty())
-        return fail(parser, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        return fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     CommandLineResult result;
     result.options.transferAddress = parser.value(options.transferAddress).toStdString();
@@ -95,7 +150,7 @@ CommandLineResult parseCommandLine(int argc, char** argv)
     if (latency == latencyLow)
         result.options.latency = LatencyMode::low;
     else if (latency != latencyStandard)
-        return fail(parser, QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency));
+        return fail(QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency));
     return result;
 }
 

@@ -126,18 +126,25 @@ void TabBar::touchesEnded(const TouchSet& touches)
     TabBarItem* pressed = m_pressed;
     setPressed(nullptr);
     const Touch* touch = touches.anyObject();
-    if (!pressed || !touch || itemAt(touch->locationInView(this)) != pressed || !pressed->isEnabled())
+    if (!pressed || !touch || itemAt(touch->locationInView(this)) != pressed)
         return;
-    setSelectedItem(pressed);
+    pickItem(*pressed);
+}
+
+void TabBar::pickItem(TabBarItem& picked)
+{
+    if (picked.m_bar != this || !picked.isEnabled())
+        return;
+    setSelectedItem(&picked);
     // The delegate switches screens and may drop views; the item and the bar
     // stay alive for the call.
     std::shared_ptr<View> keepBar = weak_from_this().lock();
     std::shared_ptr<TabBarItem> keepItem;
     for (const auto& item : m_items) {
-        if (item.get() == pressed)
+        if (item.get() == &picked)
             keepItem = item;
     }
-    if (m_delegate)
+    if (m_delegate && keepItem)
         m_delegate->tabBarDidSelectItem(*this, *keepItem);
 }
 

@@ -58,6 +58,9 @@ public:
     // that is not one of the bar's selects nothing.
     void setSelectedItem(TabBarItem* item);
     void setDelegate(TabBarDelegate* delegate) { m_delegate = delegate; }
+    // What the user's pick of `item` does, however it was picked: an enabled
+    // item is selected and the delegate told; a disabled one does nothing.
+    void pickItem(TabBarItem& item);
 
     // The item at `point` in the bar's coordinates, or null.
     TabBarItem* itemAt(Point point) const;

@@ -4,8 +4,12 @@
 #include "platform/screen/ViewPainter.h"
 #include "platform/screen/WindowWidget.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -14,6 +18,23 @@ namespace {
 constexpr int openingScale = 2;
 
 Window* shownLast = nullptr;
+
+// A screen smaller than the opening size (a small touch panel, a 1x laptop
+// screen) gets the largest window of the same shape that fits it, so no
+// control opens off screen. The offscreen platform's nominal screen is seen
+// by nobody and keeps the opening size.
+void fitToScreen(QWidget& widget)
+{
+    const QScreen* screen = widget.screen();
+    if (!screen || QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return;
+    const QSize available = screen->availableGeometry().size();
+    const QSize size = widget.size();
+    if (size.width() <= available.width() && size.height() <= available.height())
+        return;
+    const double scale = std::min(double(available.width()) / size.width(), double(available.height()) / size.height());
+    widget.resize(QSize(int(size.width() * scale), int(size.height() * scale)));
+}
 
 }
 
@@ -48,6 +69,7 @@ Window::~Window()
 void Window::makeKeyAndVisible()
 {
     shownLast = this;
+    fitToScreen(m_native->widget);
     m_native->widget.show();
 }
 

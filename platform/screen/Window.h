@@ -9,6 +9,7 @@ class QWidget;
 namespace platform {
 
 class Image;
+class KeyResponder;
 
 // The application's one window: the root view of the screen, 320 x 480
 // points in portrait coordinates. Once the status-bar orientation is 3 it is
@@ -39,6 +40,10 @@ public:
     void setStatusBarOrientation(int orientation);
     int statusBarOrientation() const;
 
+    // Where the window's key presses go; not owned. Null: nowhere.
+    void setKeyResponder(KeyResponder* responder) { m_keyResponder = responder; }
+    KeyResponder* keyResponder() const { return m_keyResponder; }
+
     // The Qt widget that shows the window, for tests that drive it with
     // synthetic input and for screenshots.
     QWidget* nativeWidget() const;
@@ -58,6 +63,7 @@ private:
     struct Native;
     std::unique_ptr<Native> m_native;
     int m_orientation { 1 };
+    KeyResponder* m_keyResponder { nullptr };
 };
 
 }

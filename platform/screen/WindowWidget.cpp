@@ -1,11 +1,13 @@
 #include "platform/screen/WindowWidget.h"
 
 #include "platform/screen/Image.h"
+#include "platform/screen/KeyResponder.h"
 #include "platform/screen/ViewPainter.h"
 #include "platform/screen/Window.h"
 
 #include <QIcon>
 #include <QInputDevice>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -45,6 +48,30 @@ bool isTouchScreen(const QInputDevice* device)
 bool comesFromTouchScreen(const QMouseEvent& event)
 {
     return event.source() != Qt::MouseEventNotSynthesized || isTouchScreen(event.pointingDevice());
+}
+
+// The program's key for a press, if it has a shortcut on it. Shift and the
+// keypad are allowed (3 on the keypad is 3); with Control, Alt or Meta the
+// press is the desktop's.
+std::optional<Key> programKey(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Space: return Key::space;
+    case Qt::Key_0: return Key::digit0;
+    case Qt::Key_3: return Key::digit3;
+    case Qt::Key_4: return Key::digit4;
+    case Qt::Key_R: return Key::letterR;
+    case Qt::Key_Up: return Key::up;
+    case Qt::Key_Down: return Key::down;
+    case Qt::Key_F1: return Key::f1;
+    case Qt::Key_F2: return Key::f2;
+    case Qt::Key_F3: return Key::f3;
+    case Qt::Key_F4: return Key::f4;
+    case Qt::Key_F5: return Key::f5;
+    default: return std::nullopt;
+    }
 }
 
 }
@@ -78,6 +105,8 @@ WindowWidget::WindowWidget(Window& window)
     if (std::shared_ptr<Image> icon = Image::named("solmira_icon", "png"))
         setWindowIcon(QIcon(QPixmap::fromImage(icon->pixels())));
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // The shortcuts reach the window whenever it is the active one.
+    setFocusPolicy(Qt::StrongFocus);
     // Every pixel is painted each time (the letterbox in black), so Qt need
     // not clear the area first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -152,6 +181,18 @@ void WindowWidget::wheelEvent(QWheelEvent* event)
         }
     }
     event->ignore();
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* event)
+{
+    std::optional<Key> key = programKey(*event);
+    KeyResponder* responder = m_window.keyResponder();
+    if (!key || !responder) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    responder->keyPressed(*key, event->isAutoRepeat());
 }
 
 void WindowWidget::handleTouchEvent(QTouchEvent& event)
