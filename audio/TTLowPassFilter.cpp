@@ -1,6 +1,8 @@
 #include "audio/TTLowPassFilter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,6 +19,18 @@ constexpr double kPi = 3.141592653589793;
 struct Coefficients {
     float a0, a1, a2, b1, b2;
 };
+
+// Clamps a setting read from `setting` into [minimum, maximum] and, only if
+// that changed it, stores the clamped value back. The main thread writes the
+// setting whenever a knob turns: storing back a value that needed no clamp,
+// or over one written since it was read, would undo that turn.
+float storeClamped(std::atomic<float>& setting, float value, float minimum, float maximum)
+{
+    const float clamped = std::clamp(value, minimum, maximum);
+    if (clamped != value)
+        setting.compare_exchange_strong(value, clamped, relaxed);
+    return clamped;
+}
 
 Coefficients computeCoefficients(float cutoff, float resonance, double sampleRate)
 {
@@ -77,14 +91,8 @@ void TTLowPassFilter::updateCoefficients(TTFilterState& state, double sampleRate
     float resonance = state.resonance.load(relaxed);
     if (cutoff == state.mLastCutoff.load(relaxed) && resonance == state.mLastResonance.load(relaxed))
         return;
-    if (cutoff < kMinimumCutoff)
-        cutoff = kMinimumCutoff;
-    if (resonance < kMinimumResonance)
-        resonance = kMinimumResonance;
-    if (resonance > kMaximumResonance)
-        resonance = kMaximumResonance;
-    state.cutoff.store(cutoff, relaxed);
-    state.resonance.store(resonance, relaxed);
+    cutoff = storeClamped(state.cutoff, cutoff, kMinimumCutoff, std::numeric_limits<float>::infinity());
+    resonance = storeClamped(state.resonance, resonance, kMinimumResonance, kMaximumResonance);
     state.mLastCutoff.store(cutoff, relaxed);
     state.mLastResonance.store(resonance, relaxed);
 
