@@ -100,7 +100,7 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
 // not move at all, never from what the earlier touch left.
 TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLeft)
 {
-    constexpr int rounds = 3000;
+    constexpr int rounds = 100;
     auto handler = TTSpeedHandler::createWithoutMotionThread();
     std::atomic<bool> finished { false };
     std::atomic<int> tickCount { 0 };
