@@ -217,5 +217,8 @@ bool TTAudioPlayer::printAlert(const char* label, int32_t status)
 {
     platform::assertNotOnAudioRealTimeThread("TTAudioPlayer::printAlert");
     std::printf("Couldn't open audiofile in function: %s %d\n", label, int(status));
+    // Standard output is a pipe or a file under a desktop session: unflushed,
+    // the line would only show when the program ends.
+    std::fflush(stdout);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 namespace {
@@ -15,10 +16,8 @@ constexpr float kMaximumResonance = 10;
 // the filter would turn unstable.
 constexpr float kMaximumRelativeCutoff = 0.9f;
 constexpr double kPi = 3.141592653589793;
-
-struct Coefficients {
-    float a0, a1, a2, b1, b2;
-};
+// What the input history holds of each input (Pass::filterSample).
+constexpr double kInputHistoryScale = 1.5;
 
 // Clamps a setting read from `setting` into [minimum, maximum] and, only if
 // that changed it, stores the clamped value back. The main thread writes the
@@ -32,7 +31,9 @@ float storeClamped(std::atomic<float>& setting, float value, float minimum, floa
     return clamped;
 }
 
-Coefficients computeCoefficients(float cutoff, float resonance, double sampleRate)
+}
+
+TTLowPassFilter::Coefficients TTLowPassFilter::coefficientsFor(float cutoff, float resonance, double sampleRate)
 {
     float f = float(2.0 * cutoff / double(float(sampleRate)));
     if (f > kMaximumRelativeCutoff)
@@ -47,6 +48,15 @@ Coefficients computeCoefficients(float cutoff, float resonance, double sampleRat
     return { 2 * alpha, 4 * alpha, 2 * alpha, -2 * gamma, 2 * beta };
 }
 
+double TTLowPassFilter::responseDecibels(const Coefficients& c, double frequency, double sampleRate)
+{
+    // H(z) = (a0 + 1.5 a1 z^-1 + 1.5 a2 z^-2) / (1 + b1 z^-1 + b2 z^-2) on the
+    // unit circle at the frequency's angle.
+    const std::complex<double> z1 = std::polar(1.0, -2 * kPi * frequency / sampleRate);
+    const std::complex<double> z2 = z1 * z1;
+    const std::complex<double> numerator = double(c.a0) + kInputHistoryScale * (double(c.a1) * z1 + double(c.a2) * z2);
+    const std::complex<double> denominator = 1.0 + double(c.b1) * z1 + double(c.b2) * z2;
+    return 20 * std::log10(std::abs(numerator) / std::abs(denominator));
 }
 
 void TTLowPassFilter::reset(TTFilterState& state, double sampleRate)
@@ -96,7 +106,7 @@ void TTLowPassFilter::updateCoefficients(TTFilterState& state, double sampleRate
     state.mLastCutoff.store(cutoff, relaxed);
     state.mLastResonance.store(resonance, relaxed);
 
-    const Coefficients c = computeCoefficients(cutoff, resonance, sampleRate);
+    const Coefficients c = coefficientsFor(cutoff, resonance, sampleRate);
     // Both channels share the coefficients.
     for (auto [a0, a1, a2, b1, b2] : { std::array { &state.mA0l, &state.mA1l, &state.mA2l, &state.mB1l, &state.mB2l },
              std::array { &state.mA0r, &state.mA1r, &state.mA2r, &state.mB1r, &state.mB2r } }) {

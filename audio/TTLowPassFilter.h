@@ -21,6 +21,15 @@ public:
     static float resonanceForKnob(float knobValue);
     static float knobForResonance(float resonance);
 
+    struct Coefficients {
+        float a0, a1, a2, b1, b2;
+    };
+    // The coefficients the filter uses for settings already in range.
+    static Coefficients coefficientsFor(float cutoff, float resonance, double sampleRate);
+    // The filter's gain at `frequency` Hz, in dB, as it runs: its input
+    // history holds 1.5 times each input, which the response includes.
+    static double responseDecibels(const Coefficients& coefficients, double frequency, double sampleRate);
+
     // Recomputes the coefficients if cutoff or resonance changed since they
     // were last computed, clamping both into range first.
     static void updateCoefficients(TTFilterState& state, double sampleRate);

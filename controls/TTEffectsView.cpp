@@ -2,7 +2,9 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTEffectsButton.h"
+#include "controls/TTFilterCurve.h"
 #include "controls/TTKnob.h"
+#include "platform/screen/CurveView.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
 
@@ -19,6 +21,12 @@ constexpr platform::Rect effectsButtonFrame { 272, 148, 32, 32 };
 constexpr platform::Rect captionFrame { 90, 140, 200, 20 };
 // A quarter turn makes the caption read upright on the landscape screen.
 constexpr auto quarterTurn = static_cast<float>(std::numbers::pi / 2);
+// The plot of the background's display, as a person sees it: 354 by 98
+// points, its centre at the panel's portrait (97, 215). The trace is turned a
+// quarter turn about that centre to read upright.
+constexpr platform::Size plotSize { 354, 98 };
+constexpr platform::Point plotCentre { 97, 215 };
+constexpr platform::Color traceColor { 0.59f, 1.0f, 0.71f, 1 };
 
 }
 
@@ -32,6 +40,7 @@ TTEffectsView::TTEffectsView(platform::Rect frame)
     m_view->addSubview(m_cutoffKnob);
     m_view->addSubview(m_resonanceKnob);
     addCaption();
+    addResponseCurve();
     m_view->animateFrame(frame, slideDuration);
 }
 
@@ -40,6 +49,7 @@ TTEffectsView::~TTEffectsView()
     m_effectsOn->removeFromSuperview();
     m_cutoffKnob->removeFromSuperview();
     m_resonanceKnob->removeFromSuperview();
+    m_responseCurve->removeFromSuperview();
 }
 
 void TTEffectsView::addBackground()
@@ -71,6 +81,24 @@ void TTEffectsView::addCaption()
     m_view->addSubview(m_captionLabel);
 }
 
+void TTEffectsView::addResponseCurve()
+{
+    m_responseCurve = std::make_shared<platform::CurveView>(platform::Rect(plotCentre.x - plotSize.width / 2,
+        plotCentre.y - plotSize.height / 2, plotSize.width, plotSize.height));
+    m_responseCurve->setTransform(platform::AffineTransform::rotation(quarterTurn));
+    m_responseCurve->setLineColor(traceColor);
+    m_view->addSubview(m_responseCurve);
+}
+
+// The trace follows the knobs; without a player there is no filter to show.
+void TTEffectsView::showResponse()
+{
+    std::shared_ptr<TTAudioPlayer> player = m_audioPlayer.lock();
+    m_responseCurve->setPoints(player
+            ? filter_curve::points(m_cutoffKnob->knobValue(), m_resonanceKnob->knobValue(), player->queueFormat().mSampleRate, plotSize)
+            : std::vector<platform::Point> {});
+}
+
 void TTEffectsView::setPlayer(const std::shared_ptr<TTAudioPlayer>& player)
 {
     m_audioPlayer = player;
@@ -78,6 +106,7 @@ void TTEffectsView::setPlayer(const std::shared_ptr<TTAudioPlayer>& player)
     m_resonanceKnob->setKnobValue(player ? player->resonance() : 0);
     m_effectsOn->setDelegate(player);
     m_effectsOn->setEffects(player && player->areEffectsOn());
+    showResponse();
 }
 
 void TTEffectsView::setKnobValue(TTKnob& knob)
@@ -89,4 +118,5 @@ void TTEffectsView::setKnobValue(TTKnob& knob)
         player->setCutoff(knob.knobValue());
     else if (knob.tag() == resonanceTag)
         player->setResonance(knob.knobValue());
+    showResponse();
 }

@@ -11,6 +11,7 @@ class TTEffectsButton;
 class TTKnob;
 
 namespace platform {
+class CurveView;
 class Label;
 class View;
 }
@@ -58,12 +59,16 @@ public:
     const std::shared_ptr<TTKnob>& resonanceKnob() const { return m_resonanceKnob; }
     const std::shared_ptr<TTEffectsButton>& effectsOn() const { return m_effectsOn; }
     const std::shared_ptr<platform::Label>& captionLabel() const { return m_captionLabel; }
+    // The display's trace of the filter for the knobs' settings.
+    const std::shared_ptr<platform::CurveView>& responseCurve() const { return m_responseCurve; }
 
 private:
     void addBackground();
     void addKnobs(float width);
     void addEffectsButton();
     void addCaption();
+    void addResponseCurve();
+    void showResponse();
 
     std::shared_ptr<platform::View> m_view;
     std::shared_ptr<TTKnob> m_cutoffKnob;
@@ -71,6 +76,7 @@ private:
     std::weak_ptr<TTAudioPlayer> m_audioPlayer;
     std::shared_ptr<TTEffectsButton> m_effectsOn;
     std::shared_ptr<platform::Label> m_captionLabel;
+    std::shared_ptr<platform::CurveView> m_responseCurve;
     // The button holds its receiver weakly; this non-owning handle with the
     // panel's lifetime is what it holds while the panel is its receiver.
     std::shared_ptr<TTEffectsDelegate> m_asEffectsDelegate { this, [](TTEffectsDelegate*) { } };

@@ -53,13 +53,15 @@ void TTScratchView::touchesBegan(const platform::TouchSet& touches)
     if (!touch)
         return;
     platform::Point location = touch->locationInView(this);
+    // Wherever it went down, the touch's first move is measured from there,
+    // not from where an earlier touch left off.
+    m_lastTouchPosition = location;
     if (isInStartStopArea(location)) {
         switchMotor();
         return;
     }
     if (location.x < deadStripWidth)
         return;
-    m_lastTouchPosition = location;
     startHoldTimer();
 }
 

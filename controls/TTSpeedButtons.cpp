@@ -7,6 +7,30 @@ TTSpeedButtons::TTSpeedButtons(platform::Rect frame)
 {
 }
 
+void TTSpeedButtons::setControllerClass(TTSpeedHandler* speedHandler)
+{
+    m_controllerClass = speedHandler;
+    if (!speedHandler)
+        return;
+    if (std::shared_ptr<View> self = weak_from_this().lock())
+        speedHandler->addTurntableObserver(std::static_pointer_cast<TTSpeedButtons>(self));
+    showChosenSpeed(speedHandler->selectedTurntableSpeed());
+}
+
+void TTSpeedButtons::turntableDidChange(const TTSpeedHandler& speedHandler)
+{
+    if (&speedHandler == m_controllerClass)
+        showChosenSpeed(speedHandler.selectedTurntableSpeed());
+}
+
+void TTSpeedButtons::showChosenSpeed(float speed)
+{
+    if (speed == m_chosenSpeed)
+        return;
+    m_chosenSpeed = speed;
+    chosenSpeedDidChange();
+}
+
 void TTSpeedButtons::touchesBegan(const platform::TouchSet& touches)
 {
     chooseSpeed(touches);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "motion/TTTurntableObserver.h"
 #include "platform/screen/View.h"
 
 class TTSpeedHandler;
@@ -7,8 +8,9 @@ class TTSpeedHandler;
 // The 33 and 45 rpm buttons as one view split at y = 45 of its own
 // coordinates: the 33 button above the line, the 45 button from it on. A
 // move repeats the decision, so sliding across the line switches the speed
-// on the spot, and every move sends the speed again.
-class TTSpeedButtons : public platform::View {
+// on the spot, and every move sends the speed again. The buttons know which
+// speed the speed handler has chosen, whoever chose it.
+class TTSpeedButtons : public platform::View, public TTTurntableObserver {
 public:
     static constexpr float boundary = 45;
     static constexpr float speed33 = 0.55f;
@@ -16,17 +18,28 @@ public:
 
     explicit TTSpeedButtons(platform::Rect frame = {});
 
-    // Set by the interface description; not owned.
+    // Set by the interface description; not owned. The buttons follow the
+    // speed handler's choice from here on, if they are owned by a shared_ptr.
     TTSpeedHandler* controllerClass() const { return m_controllerClass; }
-    void setControllerClass(TTSpeedHandler* speedHandler) { m_controllerClass = speedHandler; }
+    void setControllerClass(TTSpeedHandler* speedHandler);
+    // The platter speed chosen, in rev/s: speed33 or speed45.
+    float chosenSpeed() const { return m_chosenSpeed; }
 
     void touchesBegan(const platform::TouchSet& touches) override;
     void touchesMoved(const platform::TouchSet& touches) override;
     void touchesEnded(const platform::TouchSet&) override { }
     void touchesCancelled(const platform::TouchSet&) override { }
 
+    void turntableDidChange(const TTSpeedHandler& speedHandler) override;
+
+protected:
+    // The chosen speed changed: for a subclass that shows it.
+    virtual void chosenSpeedDidChange() { }
+
 private:
     void chooseSpeed(const platform::TouchSet& touches);
+    void showChosenSpeed(float speed);
 
     TTSpeedHandler* m_controllerClass { nullptr };
+    float m_chosenSpeed { speed45 };
 };

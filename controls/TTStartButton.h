@@ -1,5 +1,6 @@
 #pragma once
 
+#include "motion/TTTurntableObserver.h"
 #include "platform/screen/View.h"
 
 class TTSpeedHandler;
@@ -8,20 +9,22 @@ namespace platform {
 class TabBarItem;
 }
 
-// The motor's start/stop button. It keeps its own record of whether it
-// started the motor: when the scratch pad switched the motor in between, a
-// touch still sends the opposite of the button's own last state. While it
-// has the motor running the record list's tab item is disabled, so the
+// The motor's start/stop button. A touch switches the motor to the other
+// state than it is in, and the button follows the motor whichever control
+// switched it (the scratch pad's key too): while the motor runs the button
+// counts as started and the record list's tab item is disabled, so the
 // record cannot be changed under a spinning platter.
-class TTStartButton : public platform::View {
+class TTStartButton : public platform::View, public TTTurntableObserver {
 public:
     explicit TTStartButton(platform::Rect frame = {});
 
-    // Both are set by the interface description and not owned.
+    // Both are set by the interface description and not owned. The button
+    // follows the speed handler's motor from here on, if it is owned by a
+    // shared_ptr.
     TTSpeedHandler* controllerClass() const { return m_controllerClass; }
-    void setControllerClass(TTSpeedHandler* speedHandler) { m_controllerClass = speedHandler; }
+    void setControllerClass(TTSpeedHandler* speedHandler);
     platform::TabBarItem* filePickerButton() const { return m_filePickerButton; }
-    void setFilePickerButton(platform::TabBarItem* item) { m_filePickerButton = item; }
+    void setFilePickerButton(platform::TabBarItem* item);
 
     bool isStarted() const { return m_isStarted; }
 
@@ -32,7 +35,15 @@ public:
     void touchesEnded(const platform::TouchSet&) override { }
     void touchesCancelled(const platform::TouchSet&) override { }
 
+    void turntableDidChange(const TTSpeedHandler& speedHandler) override;
+
+protected:
+    // The button's state changed: for a subclass that shows it.
+    virtual void stateDidChange() { }
+
 private:
+    void showMotorState(bool started);
+
     TTSpeedHandler* m_controllerClass { nullptr };
     platform::TabBarItem* m_filePickerButton { nullptr };
     bool m_isStarted { false };

@@ -2,8 +2,8 @@
 
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTRepeatButton.h"
-#include "controls/TTSpeedButtons.h"
 #include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelSpeedButtons.h"
 #include "deck/GyrelStartButton.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
@@ -68,7 +68,7 @@ std::shared_ptr<platform::Label> makeDeviationText()
     auto label = std::make_shared<platform::Label>(gyrel_layout::deviationText);
     label->setTextColor(platform::Color::white());
     label->setShadowColor(platform::Color::black());
-    label->setFont(platform::Font::boldSystemFont(17));
+    label->setFont(platform::Font::boldSystemFont(14));
     label->setTextAlignment(platform::TextAlignment::Center);
     return label;
 }
@@ -102,9 +102,8 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     startButton->setFilePickerButton(itemTagged(*outlets.tabBar, GyrelViewController::recordsTab));
     made.startButton = startButton;
 
-    made.speedButtons = std::make_shared<TTSpeedButtons>(gyrel_layout::speedButtons);
+    made.speedButtons = std::make_shared<GyrelSpeedButtons>(gyrel_layout::speedButtons);
     made.speedButtons->setControllerClass(speedHandler.get());
-    made.speedButtons->addSubview(imageView("speed_buttons", made.speedButtons->bounds()));
 
     // Bottom to top: the deck's surface, the platter with the record on it,
     // the tone arm over the record, the controls, and the tab strip.

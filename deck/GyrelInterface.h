@@ -38,7 +38,7 @@ constexpr platform::Rect deviationSlider { 48, 416, 240, 64 };
 // right.
 constexpr platform::Rect speedButtons { 2, 388, 44, 90 };
 // Beside the fader's foot, under the tone arm; the label turns upright.
-constexpr platform::Rect deviationText { 45, 377, 44, 30 };
+constexpr platform::Rect deviationText { 26, 365.5f, 72, 28 };
 
 }
 

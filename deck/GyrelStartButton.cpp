@@ -10,16 +10,10 @@ GyrelStartButton::GyrelStartButton(platform::Rect frame)
     , m_pictureView(std::make_shared<platform::ImageView>(bounds()))
 {
     addSubview(m_pictureView);
-    showState();
+    stateDidChange();
 }
 
-void GyrelStartButton::touchesBegan(const platform::TouchSet& touches)
-{
-    TTStartButton::touchesBegan(touches);
-    showState();
-}
-
-void GyrelStartButton::showState()
+void GyrelStartButton::stateDidChange()
 {
     m_pictureView->setImage(isStarted() ? m_onImage : m_offImage);
 }

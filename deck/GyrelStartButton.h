@@ -10,17 +10,17 @@ class ImageView;
 }
 
 // The deck's start/stop button as the interface shows it: the start button
-// with a picture that lights up while it has the motor running.
+// with a picture that lights up while the motor runs.
 class GyrelStartButton final : public TTStartButton {
 public:
     explicit GyrelStartButton(platform::Rect frame);
 
-    void touchesBegan(const platform::TouchSet& touches) override;
-
     const std::shared_ptr<platform::ImageView>& pictureView() const { return m_pictureView; }
 
+protected:
+    void stateDidChange() override;
+
 private:
-    void showState();
 
     std::shared_ptr<platform::Image> m_offImage;
     std::shared_ptr<platform::Image> m_onImage;

@@ -45,8 +45,9 @@ std::optional<float> GyrelViewController::angleOfPoint(platform::Point point, ui
     if (dx == 0 && dy == 0)
         return std::nullopt;
     // dy / dx is infinite straight above or below the centre, where atan
-    // gives the right quarter turn.
-    float a = static_cast<float>(std::atan(dy / dx) * degreesPerRadian);
+    // gives the right quarter turn. The arc tangent is a double's, rounded
+    // only with the conversion to degrees.
+    float a = static_cast<float>(std::atan(static_cast<double>(dy / dx)) * degreesPerRadian);
     float angle = a + static_cast<float>(quadrant - 1) * 90;
     if (quadrant == 2 || quadrant == 4)
         angle += 90;
@@ -116,7 +117,10 @@ void GyrelViewController::touchesCancelled(const platform::TouchSet&)
 void GyrelViewController::touchesChangedWithEvent()
 {
     invalidateAndRemoveHoldTimer();
-    endTouch();
+    // Only a followed touch took the record from the motor; ending one that
+    // was never followed would send the player 0 and then the motor's speed.
+    if (m_touchInfo.theTouch)
+        endTouch();
 }
 
 void GyrelViewController::touchesCancelled()

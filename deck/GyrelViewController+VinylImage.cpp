@@ -6,7 +6,7 @@
 #include "platform/screen/Color.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/Label.h"
+#include "platform/screen/RoundLabel.h"
 
 #include <filesystem>
 #include <numbers>
@@ -34,7 +34,9 @@ std::shared_ptr<platform::Image> GyrelViewController::createVinylImageFromFile(c
 
     platform::View container(square);
 
-    auto label = std::make_shared<platform::Label>(platform::Rect(side / 2 - labelSide / 2, side / 2 - labelSide / 2, labelSide, labelSide));
+    // The record's hole is round: the name is set inside the circle, broken
+    // between words.
+    auto label = std::make_shared<platform::RoundLabel>(platform::Rect(side / 2 - labelSide / 2, side / 2 - labelSide / 2, labelSide, labelSide));
     label->setText(labelTextForFile(path));
     label->setTextColor(platform::Color::black());
     // Centred, the lines stay inside the record's round hole, which hides

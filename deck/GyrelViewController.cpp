@@ -1,5 +1,6 @@
 #include "deck/GyrelViewController.h"
 
+#include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTEffectsView.h"
@@ -8,12 +9,15 @@
 #include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/screen/Alert.h"
+#include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/MainThread.h"
 #include "platform/screen/Timer.h"
 #include "platform/screen/Window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -24,6 +28,14 @@ constexpr float quarterTurn = static_cast<float>(std::numbers::pi / 2);
 constexpr int landscapeOrientation = 3;
 constexpr float tabBarStrip = 50;
 
+// Tells the user why the record chosen cannot be played; the alert takes
+// itself off when its button is pressed.
+void showUnreadableRecordAlert(const char* reason)
+{
+    std::string message = std::string("Solmira can't read this file: ") + (reason ? reason : "");
+    std::make_shared<platform::Alert>("File error", std::move(message), nullptr, "Ok")->show();
+}
+
 bool isScreenTab(int32_t tag)
 {
     return tag == GyrelViewController::transferTab || tag == GyrelViewController::effectsTab
@@ -32,8 +44,21 @@ bool isScreenTab(int32_t tag)
 
 }
 
+class GyrelViewController::SpeedReadout final : public TTTurntableObserver {
+public:
+    explicit SpeedReadout(GyrelViewController& controller) : m_controller(controller) { }
+    void turntableDidChange(const TTSpeedHandler& speedHandler) override
+    {
+        m_controller.showSpeedReadout(speedHandler.turntableDeviation());
+    }
+
+private:
+    GyrelViewController& m_controller;
+};
+
 GyrelViewController::GyrelViewController(Outlets outlets)
     : m_outlets(std::move(outlets))
+    , m_speedReadout(std::make_shared<SpeedReadout>(*this))
 {
 }
 
@@ -55,6 +80,8 @@ void GyrelViewController::loadView()
 void GyrelViewController::viewDidLoad()
 {
     platform::ViewController::viewDidLoad();
+    if (m_outlets.speedHandler)
+        m_outlets.speedHandler->addTurntableObserver(m_speedReadout);
     if (m_outlets.deviationSlider)
         m_outlets.deviationSlider->initWithNotifier(this);
     giveImagesToSpeedHandler();
@@ -208,6 +235,14 @@ void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
         platform::releaseLater(std::move(m_filePicker));
         return;
     }
+    // A file the reader refuses changes nothing on the deck: the record that
+    // was there keeps playing under its own label, and the user is told why.
+    if (TTAudioFile reader(*path); !reader.isLoaded()) {
+        TTAudioPlayer::printAlert("TTAudioFile", 0);
+        showUnreadableRecordAlert(reader.errString());
+        platform::releaseLater(std::move(m_filePicker));
+        return;
+    }
     releasePlayer();
     std::shared_ptr<TTAudioPlayer> player = TTAudioPlayer::create(*path);
     if (player->load()) {
@@ -216,8 +251,14 @@ void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
             m_outlets.speedHandler->setPlayerDelegate(m_audioPlayer);
     }
     platform::releaseLater(std::move(m_filePicker));
-    if (m_audioPlayer)
-        m_audioPlayer->setRepeats(m_audioRepeats);
+    if (!m_audioPlayer) {
+        // The sound output failed: the deck has no record, so the record
+        // shows no label.
+        if (m_outlets.vinylImage)
+            m_outlets.vinylImage->setImage(platform::Image::named("lp_sized", "png"));
+        return;
+    }
+    m_audioPlayer->setRepeats(m_audioRepeats);
     if (std::shared_ptr<platform::Image> label = createVinylImageFromFile(*path); label && m_outlets.vinylImage)
         m_outlets.vinylImage->setImage(std::move(label));
 }
@@ -255,11 +296,18 @@ void GyrelViewController::setSliderValue(float value)
 {
     if (m_outlets.speedHandler)
         m_outlets.speedHandler->setSliderValue(value);
-    if (m_outlets.deviationText) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%1.2f", static_cast<double>(value) + 1);
-        m_outlets.deviationText->setText(text);
-    }
+    showSpeedReadout(value);
+}
+
+void GyrelViewController::showSpeedReadout(float deviation)
+{
+    if (!m_outlets.deviationText)
+        return;
+    // 0.55 rev/s is 33 rpm, 0.75 rev/s 45.
+    float speed = m_outlets.speedHandler ? m_outlets.speedHandler->selectedTurntableSpeed() : 0.75f;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld\u2009\u00d7\u2009%1.2f", std::lround(speed * 60), static_cast<double>(deviation) + 1);
+    m_outlets.deviationText->setText(text);
 }
 
 void GyrelViewController::setRepeats(bool repeats)

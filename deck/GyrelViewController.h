@@ -151,6 +151,9 @@ private:
     void giveImagesToSpeedHandler();
     void takeImagesFromSpeedHandler();
     void releasePlayer();
+    // The pitch read-out: the chosen speed beside the pitch factor.
+    void showSpeedReadout(float deviation);
+    class SpeedReadout;
 
     void follow(platform::Touch& touch, uint32_t disc);
     void startHoldTimer();
@@ -171,4 +174,6 @@ private:
     std::shared_ptr<TTScratchView> m_scratchView;
     int32_t m_activeTabBar { 0 };
     bool m_audioRepeats { false };
+    // Keeps the read-out with the speed chosen, whichever control chose it.
+    std::shared_ptr<SpeedReadout> m_speedReadout;
 };

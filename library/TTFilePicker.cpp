@@ -1,5 +1,6 @@
 #include "library/TTFilePicker.h"
 
+#include "library/RecordNameOrder.h"
 #include "platform/screen/Directories.h"
 
 #include <unistd.h>
@@ -53,13 +54,17 @@ void TTFilePicker::readDirectory(const std::string& path, std::vector<std::strin
     std::filesystem::directory_iterator entries(path, error);
     if (error)
         return;
+    // Linux lists a directory in no particular order; a person looks for a
+    // record by its name.
+    const auto first = static_cast<std::ptrdiff_t>(intoArray.size());
     for (auto end = std::filesystem::directory_iterator(); entries != end; entries.increment(error)) {
         if (error)
-            return;
+            break;
         std::string name = entries->path().filename().string();
         if (isRecordName(name))
             intoArray.push_back(std::move(name));
     }
+    std::sort(intoArray.begin() + first, intoArray.end(), isReadBefore);
 }
 
 bool TTFilePicker::isRecordName(const std::string& name)

@@ -39,6 +39,7 @@ void TTSpeedHandler::setTurntableSpins(bool on)
 {
     m_turntableShouldSpin.store(on, relaxed);
     sendSpeed(on ? calculatePlayerSpeed() : 0);
+    tellObservers();
 }
 
 bool TTSpeedHandler::isSpinning() const
@@ -50,6 +51,7 @@ void TTSpeedHandler::setTurntableSpeed(float speed)
 {
     m_turntableSpeed.store(speed, relaxed);
     sendSpeed(calculatePlayerSpeed());
+    tellObservers();
 }
 
 float TTSpeedHandler::turntableSpeed() const
@@ -127,6 +129,10 @@ void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelega
         std::lock_guard lock(m_playerMutex);
         previous = std::exchange(m_playerDelegate, std::move(player));
     }
+    // A record put on a turning platter plays at once: it would otherwise
+    // turn silently until the next speed message.
+    if (isSpinning() && !vinylOverride())
+        sendSpeed(calculatePlayerSpeed());
     // A player let go here is torn down outside the lock.
 }
 
@@ -145,6 +151,22 @@ bool TTSpeedHandler::hasPlayerDelegate() const
 {
     std::lock_guard lock(m_playerMutex);
     return m_playerDelegate != nullptr;
+}
+
+void TTSpeedHandler::addTurntableObserver(std::weak_ptr<TTTurntableObserver> observer)
+{
+    m_turntableObservers.push_back(std::move(observer));
+}
+
+void TTSpeedHandler::tellObservers()
+{
+    std::erase_if(m_turntableObservers, [](const auto& observer) { return observer.expired(); });
+    // An observer may add another while it is told; the copy keeps the walk safe.
+    std::vector<std::weak_ptr<TTTurntableObserver>> observers = m_turntableObservers;
+    for (const auto& observer : observers) {
+        if (std::shared_ptr<TTTurntableObserver> told = observer.lock())
+            told->turntableDidChange(*this);
+    }
 }
 
 void TTSpeedHandler::setTurntableDelegate(platform::View* view)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "motion/TTSpeedHandlerAudioDelegate.h"
+#include "motion/TTTurntableObserver.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 class View;
@@ -63,13 +65,18 @@ public:
     // back to the motor (off); sends only when the state changes.
     void setVinylSpeedOverride(bool on);
 
-    // Main thread: attaches the player, holding one reference; sends nothing.
-    // A player attached before is let go.
+    // Main thread: attaches the player, holding one reference. A platter the
+    // motor turns sends it the motor's speed at once; otherwise it is sent
+    // nothing. A player attached before is let go.
     void setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelegate> player);
     // Main thread: lets go of the player. A tick under way may still finish
     // its positionInFile call on it; the player is released on the main
     // thread in any case.
     void unsetPlayerDelegate();
+
+    // Main thread: `observer` is told of every switch of the motor and every
+    // speed chosen from now on, for as long as it lives (not owned).
+    void addTurntableObserver(std::weak_ptr<TTTurntableObserver> observer);
 
     // Main thread: the platter, record and tone-arm images (not owned; null
     // for none). A transform for a missing image is not applied.
@@ -108,6 +115,7 @@ private:
 
     std::shared_ptr<TTSpeedHandlerAudioDelegate> playerDelegate() const;
     void sendSpeed(float speed) const;
+    void tellObservers();
     void stepPlatter(bool recordOverridden);
     void stepRecord();
     void readPlayPosition(const std::shared_ptr<TTSpeedHandlerAudioDelegate>& player);
@@ -127,6 +135,8 @@ private:
     platform::View* m_turntableDelegate { nullptr };
     platform::View* m_vinylDelegate { nullptr };
     platform::View* m_pickupDelegate { nullptr };
+    // Main thread only, like the image links.
+    std::vector<std::weak_ptr<TTTurntableObserver>> m_turntableObservers;
     // The main thread attaches, detaches and releases the player while the
     // motion thread may be about to ask it for the play position. Each side
     // copies the reference under this mutex and calls the player only after

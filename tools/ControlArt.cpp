@@ -30,7 +30,7 @@ double faderY(double percent)
 
 bool ControlArt::drawAll()
 {
-    return drawStartButton(false) && drawStartButton(true) && drawSpeedButtons() && drawSliderTrack() && drawFaderKnob()
+    return drawStartButton(false) && drawStartButton(true) && drawSpeedButtons(33) && drawSpeedButtons(45) && drawSliderTrack() && drawFaderKnob()
         && drawRepeatButton(false) && drawRepeatButton(true);
 }
 
@@ -51,7 +51,7 @@ bool ControlArt::drawStartButton(bool lit)
     return canvas.savePng(m_directory, lit ? "start_button_on" : "start_button");
 }
 
-bool ControlArt::drawSpeedButtons()
+bool ControlArt::drawSpeedButtons(int chosen)
 {
     // 33 on the left half of the picture as seen (portrait y < 45), 45 on
     // the right.
@@ -64,14 +64,17 @@ bool ControlArt::drawSpeedButtons()
             outline.addRoundedRect(key, 4, 4);
             canvas.drawShadow(outline, 2, 3, 0.7);
         }
-        Finish::drawKeyCap(painter, left, 4, false);
-        Finish::drawKeyCap(painter, right, 4, false);
-        Finish::drawEngraved(painter, QRectF(left.x(), 8, left.width(), 18), "33", Finish::font(13), legend);
-        Finish::drawEngraved(painter, QRectF(right.x(), 8, right.width(), 18), "45", Finish::font(13), legend);
+        // The chosen key is held down and its legend lit.
+        const bool lit33 = chosen == 33;
+        const bool lit45 = chosen == 45;
+        Finish::drawKeyCap(painter, left, 4, lit33);
+        Finish::drawKeyCap(painter, right, 4, lit45);
+        Finish::drawEngraved(painter, QRectF(left.x(), 8, left.width(), 18), "33", Finish::font(13), lit33 ? amber : legend);
+        Finish::drawEngraved(painter, QRectF(right.x(), 8, right.width(), 18), "45", Finish::font(13), lit45 ? amber : legend);
         Finish::drawEngraved(painter, QRectF(left.x(), 26, left.width(), 8), "RPM", Finish::font(5, false), QColor(150, 152, 160));
         Finish::drawEngraved(painter, QRectF(right.x(), 26, right.width(), 8), "RPM", Finish::font(5, false), QColor(150, 152, 160));
     });
-    return canvas.savePng(m_directory, "speed_buttons");
+    return canvas.savePng(m_directory, QString("speed_buttons_%1").arg(chosen));
 }
 
 bool ControlArt::drawSliderTrack()

@@ -15,7 +15,8 @@ public:
     bool drawAll();
 
     bool drawStartButton(bool lit);
-    bool drawSpeedButtons();
+    // The pair with the `chosen` key (33 or 45) lit.
+    bool drawSpeedButtons(int chosen);
     bool drawSliderTrack();
     bool drawFaderKnob();
     bool drawRepeatButton(bool lit);

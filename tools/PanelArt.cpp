@@ -58,51 +58,16 @@ void drawRecess(QPainter& painter, QPointF centre, double radius)
     painter.drawEllipse(centre, radius - 1.4, radius - 1.4);
 }
 
-// The low-pass response: flat, a resonant bump, then the roll-off.
-// Where the display's curves have their cutoff, as a fraction of its width.
-constexpr double cutoffAt = 0.6;
-
-QPainterPath responseCurve(const QRectF& area, double resonance)
+// The display's scales, which the live trace of the filter follows: 20 Hz to
+// 20 kHz on a log scale across, +18 dB to -30 dB down.
+double acrossAtFrequency(double frequency)
 {
-    QPainterPath curve;
-    const int steps = 160;
-    for (int i = 0; i <= steps; ++i) {
-        const double f = static_cast<double>(i) / steps;
-        // Frequency on a log scale: three decades, the cutoff at 60 %.
-        const double ratio = std::pow(10.0, (f - cutoffAt) * 3);
-        const double q = 0.7 + resonance * 4;
-        const double magnitude = 1.0 / std::sqrt(std::pow(1 - ratio * ratio, 2) + std::pow(ratio / q, 2));
-        const double db = std::clamp(20 * std::log10(magnitude), -40.0, 14.0);
-        const QPointF point(area.left() + f * area.width(), area.top() + (14 - db) / 44 * area.height());
-        if (i == 0)
-            curve.moveTo(point);
-        else
-            curve.lineTo(point);
-    }
-    return curve;
+    return std::log(frequency / 20) / std::log(1000.0);
 }
 
-// The display is printed, not live: it says which part of the curve each
-// knob moves, in the knobs' own words, so nobody waits for it to follow them.
-void drawKnobLegends(QPainter& painter, const QRectF& plot)
+double downAtDecibels(double decibels)
 {
-    const double cutoffX = plot.left() + cutoffAt * plot.width();
-    const QColor ink(255, 170, 80, 210);
-    painter.setPen(QPen(ink, 0.8, Qt::DashLine));
-    painter.drawLine(QPointF(cutoffX, plot.top() + 4), QPointF(cutoffX, plot.bottom()));
-    painter.setFont(Finish::font(6.5));
-    painter.setPen(ink);
-    painter.drawText(QRectF(cutoffX - 60, plot.bottom() + 4, 120, 12), Qt::AlignCenter, "\u25c2 CUTOFF \u25b8");
-    // The resonance raises the peak at the cutoff.
-    const QPointF peak(cutoffX - 6, plot.top() + 2);
-    painter.drawText(QRectF(peak.x() - 124, peak.y(), 110, 12), Qt::AlignRight | Qt::AlignVCenter, "RESONANCE");
-    painter.setPen(QPen(ink, 1.0, Qt::SolidLine, Qt::RoundCap));
-    const double arrowX = peak.x() - 8;
-    painter.drawLine(QPointF(arrowX, peak.y() + 1), QPointF(arrowX, peak.y() + 13));
-    painter.drawLine(QPointF(arrowX, peak.y() + 1), QPointF(arrowX - 2.5, peak.y() + 4));
-    painter.drawLine(QPointF(arrowX, peak.y() + 1), QPointF(arrowX + 2.5, peak.y() + 4));
-    painter.drawLine(QPointF(arrowX, peak.y() + 13), QPointF(arrowX - 2.5, peak.y() + 10));
-    painter.drawLine(QPointF(arrowX, peak.y() + 13), QPointF(arrowX + 2.5, peak.y() + 10));
+    return (18 - decibels) / 48;
 }
 
 }
@@ -143,30 +108,24 @@ bool PanelArt::drawEffectsPanel()
         painter.setBrush(QColor(8, 16, 12));
         painter.drawRoundedRect(display, 6, 6);
         const QRectF plot = display.adjusted(14, 14, -14, -24);
-        painter.setPen(QPen(QColor(40, 90, 60), 0.5));
-        for (int i = 0; i <= 8; ++i) {
-            const double x = plot.left() + plot.width() * i / 8;
+        // Decades across, 12 dB steps down; 0 dB a little brighter.
+        painter.setFont(Finish::font(6.5, false));
+        for (double frequency : { 20.0, 100.0, 1000.0, 10000.0, 20000.0 }) {
+            const double x = plot.left() + plot.width() * acrossAtFrequency(frequency);
+            painter.setPen(QPen(QColor(40, 90, 60), 0.5));
             painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            const char* name = frequency == 20 ? "20" : frequency == 100 ? "100" : frequency == 1000 ? "1k" : frequency == 10000 ? "10k" : "20k";
+            painter.setPen(QColor(90, 200, 120));
+            painter.drawText(QRectF(x - 30, plot.bottom() + 4, 60, 12), Qt::AlignCenter, name);
         }
-        for (int i = 0; i <= 4; ++i) {
-            const double y = plot.top() + plot.height() * i / 4;
+        for (double decibels : { 18.0, 12.0, 0.0, -12.0, -24.0, -30.0 }) {
+            const double y = plot.top() + plot.height() * downAtDecibels(decibels);
+            painter.setPen(QPen(decibels == 0 ? QColor(70, 150, 100) : QColor(40, 90, 60), 0.5));
             painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         }
-        painter.save();
-        painter.setClipRect(plot);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(80, 230, 130, 90), 1.0));
-        painter.drawPath(responseCurve(plot, 0.1));
-        painter.setPen(QPen(QColor(120, 255, 160, 70), 4));
-        painter.drawPath(responseCurve(plot, 0.6));
-        painter.setPen(QPen(QColor(150, 255, 180), 1.6));
-        painter.drawPath(responseCurve(plot, 0.6));
-        painter.restore();
-        painter.setFont(Finish::font(6.5, false));
         painter.setPen(QColor(90, 200, 120));
-        painter.drawText(QRectF(plot.left(), plot.bottom() + 4, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, "LOW");
-        painter.drawText(QRectF(plot.right() - 120, plot.bottom() + 4, 120, 12), Qt::AlignRight | Qt::AlignVCenter, "HIGH");
-        drawKnobLegends(painter, plot);
+        painter.drawText(QRectF(plot.left() + 2, plot.top() + plot.height() * downAtDecibels(0) - 11, 40, 10),
+                         Qt::AlignLeft | Qt::AlignVCenter, "0 dB");
 
         Finish::drawEngraved(painter, QRectF(270, 40, 140, 20), "SOLMIRA", Finish::font(14), QColor(170, 172, 180));
         Finish::drawEngraved(painter, QRectF(270, 62, 140, 12), "RESONANT FILTER", Finish::font(6, false), QColor(130, 132, 140));

@@ -145,6 +145,15 @@ void TableView::touchesCancelled(const TouchSet&)
     setHighlightedRow(-1);
 }
 
+bool TableView::scrollWheel(Size screenPoints)
+{
+    // The table reads upright on the screen: down the screen is down the list.
+    if (m_dragging || screenPoints.height == 0)
+        return false;
+    setOffset(m_offset - screenPoints.height);
+    return true;
+}
+
 void TableView::drawContent(QPainter& painter) const
 {
     View::drawContent(painter);

@@ -72,6 +72,8 @@ public:
     void touchesMoved(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;
     void touchesCancelled(const TouchSet& touches) override;
+    // The rows follow the wheel or touchpad as they follow a dragging finger.
+    bool scrollWheel(Size screenPoints) override;
     void drawContent(QPainter& painter) const override;
 
 private:

@@ -79,6 +79,12 @@ public:
     virtual View* hitTest(Point point);
     virtual bool pointInside(Point point) const { return bounds().contains(point); }
 
+    // A mouse wheel or touchpad asks to scroll by `screenPoints`, in points
+    // on the screen as the user sees it (x to the right, y down: content
+    // follows the fingers). True if the view scrolled; otherwise the window
+    // asks its superview. Only scrolling widgets override it.
+    virtual bool scrollWheel(Size) { return false; }
+
     // A view that is a controller's view passes unhandled touches to it.
     Responder* nextResponder() const override;
     ViewController* viewController() const { return m_viewController; }

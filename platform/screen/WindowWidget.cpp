@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointingDevice>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -133,6 +134,24 @@ void WindowWidget::mouseReleaseEvent(QMouseEvent* event)
         || !m_tracker.isTracking(TouchTracker::Source::Mouse))
         return;
     m_tracker.end(windowPoint(event->position()), timestampInSeconds(*event));
+}
+
+void WindowWidget::wheelEvent(QWheelEvent* event)
+{
+    // A touchpad says how far, in pixels; a wheel says how many notches
+    // (120 each), each worth a few lines of text.
+    constexpr qreal pointsPerNotch = 48;
+    QPointF screenPoints = event->pixelDelta().isNull()
+        ? QPointF(event->angleDelta()) / 120 * pointsPerNotch
+        : QPointF(event->pixelDelta()) / screenTransform().map(QLineF(0, 0, 1, 0)).length();
+    Point inRoot = m_window.transformToSuperview().inverted().apply(windowPoint(event->position()));
+    for (View* view = m_window.hitTest(inRoot); view; view = view->superview()) {
+        if (view->scrollWheel({ static_cast<float>(screenPoints.x()), static_cast<float>(screenPoints.y()) })) {
+            event->accept();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void WindowWidget::handleTouchEvent(QTouchEvent& event)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 #include <thread>
@@ -261,6 +262,66 @@ TEST(TTLowPassFilterThreads, KeepsEveryKnobTurnMadeWhileTheCoefficientsAreComput
     render.join();
     EXPECT_FALSE(stalled) << "the render thread runs";
     EXPECT_EQ(lost, 0);
+}
+
+}
+
+namespace {
+
+// The gain the filter gives a sine of `frequency`, measured by running it
+// over one second of the sine and comparing the levels of the second half.
+double measuredDecibels(float cutoff, float resonance, double frequency)
+{
+    constexpr double rate = 44100;
+    constexpr uint32_t frames = 44100;
+    constexpr double amplitude = 3000;
+    TTFilterState state;
+    TTLowPassFilter::reset(state, rate);
+    state.cutoff.store(cutoff);
+    state.resonance.store(resonance);
+    std::vector<int16_t> samples(2 * frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        samples[2 * i] = samples[2 * i + 1] = int16_t(std::lround(amplitude * std::sin(2 * 3.141592653589793 * frequency * i / rate)));
+    std::vector<int16_t> input = samples;
+    TTLowPassFilter::process(state, samples.data(), frames, rate);
+    double in = 0;
+    double out = 0;
+    for (uint32_t i = frames / 2; i < frames; ++i) {
+        in += double(input[2 * i]) * input[2 * i];
+        out += double(samples[2 * i]) * samples[2 * i];
+    }
+    return 10 * std::log10(out / in);
+}
+
+TEST(TTLowPassFilterResponse, IsTheGainTheFilterGivesASine)
+{
+    struct Case {
+        float cutoff;
+        float resonance;
+        double frequency;
+    };
+    const Case cases[] = {
+        { 11025, 0, 100 }, { 11025, 0, 5000 }, { 11025, 0, 11025 }, { 11025, 0, 15000 },
+        { 1000, 10, 200 }, { 1000, 10, 1000 }, { 1000, 10, 2000 },
+        { 2000, -10, 500 }, { 2000, -10, 2000 }, { 2000, -10, 4000 },
+        { 60, 0, 60 }, { 19845, 5, 18000 },
+    };
+    for (const Case& c : cases) {
+        const TTLowPassFilter::Coefficients coefficients = TTLowPassFilter::coefficientsFor(c.cutoff, c.resonance, 44100);
+        EXPECT_NEAR(TTLowPassFilter::responseDecibels(coefficients, c.frequency, 44100), measuredDecibels(c.cutoff, c.resonance, c.frequency), 0.2)
+            << c.cutoff << " Hz, " << c.resonance << " dB, at " << c.frequency << " Hz";
+    }
+}
+
+TEST(TTLowPassFilterResponse, HasElevenEighthsAtZeroFrequencyAndThePeakAtTheCutoff)
+{
+    for (float resonance : { -10.0f, 0.0f, 10.0f }) {
+        const TTLowPassFilter::Coefficients c = TTLowPassFilter::coefficientsFor(1000, resonance, 44100);
+        EXPECT_NEAR(TTLowPassFilter::responseDecibels(c, 0, 44100), 20 * std::log10(11.0 / 8), 0.01) << resonance;
+    }
+    const TTLowPassFilter::Coefficients resonant = TTLowPassFilter::coefficientsFor(1000, 10, 44100);
+    EXPECT_GT(TTLowPassFilter::responseDecibels(resonant, 1000, 44100), 10) << "the resonance raises the cutoff";
+    EXPECT_LT(TTLowPassFilter::responseDecibels(resonant, 8000, 44100), -20) << "and the filter falls beyond it";
 }
 
 }

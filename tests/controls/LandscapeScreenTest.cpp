@@ -41,7 +41,8 @@ protected:
         return { static_cast<int>(std::lround(widget.x)), static_cast<int>(std::lround(widget.y)) };
     }
     void press(platform::Point screen) { QTest::mousePress(window.nativeWidget(), Qt::LeftButton, {}, pixel(screen)); }
-    void drag(platform::Point screen) { QTest::mouseMove(window.nativeWidget(), pixel(screen)); }
+    // One move a display frame, as a touch screen reports them.
+    void drag(platform::Point screen) { QTest::mouseMove(window.nativeWidget(), pixel(screen), 17); }
     void release(platform::Point screen) { QTest::mouseRelease(window.nativeWidget(), Qt::LeftButton, {}, pixel(screen)); }
 
     // Where a point of `view` lies on the landscape screen.

@@ -2,7 +2,10 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTEffectsButton.h"
+#include "audio/TTLowPassFilter.h"
+#include "controls/TTFilterCurve.h"
 #include "controls/TTKnob.h"
+#include "platform/screen/CurveView.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/Label.h"
 #include "tests/controls/ControlTestSupport.h"
@@ -10,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,7 +34,7 @@ protected:
 TEST_F(EffectsPanel, BuildsTheBackgroundButtonKnobsAndCaptionInOrder)
 {
     const auto& children = panel.view()->subviews();
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 6u);
     auto background = std::dynamic_pointer_cast<platform::ImageView>(children[0]);
     ASSERT_TRUE(background);
     EXPECT_TRUE(TestPictures::shows(*background, "effectsview"));
@@ -38,6 +44,7 @@ TEST_F(EffectsPanel, BuildsTheBackgroundButtonKnobsAndCaptionInOrder)
     EXPECT_EQ(children[2], panel.cutoffKnob());
     EXPECT_EQ(children[3], panel.resonanceKnob());
     EXPECT_EQ(children[4], panel.captionLabel());
+    EXPECT_EQ(children[5], panel.responseCurve());
 
     EXPECT_EQ(panel.cutoffKnob()->frame(), platform::Rect(200, 60, 64, 64));
     EXPECT_EQ(panel.resonanceKnob()->frame(), platform::Rect(200, 134, 64, 64));
@@ -217,5 +224,64 @@ TEST_F(EffectsPanelOnAPlayer, TheNextOpeningReadsTheSettingsBack)
     EXPECT_TRUE(reopened.effectsOn()->effects());
 }
 
+
+}
+
+namespace {
+
+// Where the trace of `points` first falls `below` dB under its level at the
+// lowest frequency, as a fraction of the display's width; 1 when it never does.
+float whereItFalls(const std::vector<platform::Point>& points, double below, float height)
+{
+    const double pointsPerDecibel = height / (filter_curve::topDecibels - filter_curve::bottomDecibels);
+    for (const platform::Point& point : points) {
+        if (point.y > points.front().y + below * pointsPerDecibel)
+            return point.x / 354;
+    }
+    return 1;
+}
+
+TEST_F(EffectsPanelOnAPlayer, TheDisplayTracesTheFilterForTheKnobsAndFollowsThem)
+{
+    panel.setPlayer(record.player);
+    const platform::CurveView& curve = *panel.responseCurve();
+    ASSERT_FALSE(curve.points().empty());
+    const float height = curve.bounds().height();
+    // At the lowest frequency the filter gives eleven eighths: +2.77 dB.
+    const double gainAtStart = filter_curve::topDecibels - curve.points().front().y / height * (filter_curve::topDecibels - filter_curve::bottomDecibels);
+    EXPECT_NEAR(gainAtStart, 20 * std::log10(11.0 / 8), 0.05);
+    // The knob at 0.9946 puts the cutoff at 11025 Hz: the filter falls 6 dB
+    // near it.
+    const float atStart = whereItFalls(curve.points(), 6, height);
+    EXPECT_NEAR(atStart, filter_curve::positionOfFrequency(11025), 0.08);
+
+    // Turning the cutoff knob down moves the fall to the left.
+    Finger finger(*panel.cutoffKnob());
+    finger.began({ 32, 32 });
+    finger.moved({ 32, 132 });
+    const float lowered = whereItFalls(curve.points(), 6, height);
+    EXPECT_LT(lowered, atStart - 0.1f);
+    const double cutoff = TTLowPassFilter::cutoffForKnob(panel.cutoffKnob()->knobValue(), 44100);
+    EXPECT_NEAR(lowered, filter_curve::positionOfFrequency(cutoff), 0.08);
+
+    // Turning the resonance up raises the peak at the cutoff.
+    auto highest = [&] {
+        float top = height;
+        for (const platform::Point& point : curve.points())
+            top = std::min(top, point.y);
+        return top;
+    };
+    const float peakBefore = highest();
+    Finger resonance(*panel.resonanceKnob());
+    resonance.began({ 32, 32 });
+    resonance.moved({ 32, 0 });
+    EXPECT_LT(highest(), peakBefore - 5) << "a higher peak is nearer the top";
+}
+
+TEST_F(EffectsPanel, WithoutAPlayerTheDisplayShowsNoTrace)
+{
+    panel.setPlayer(nullptr);
+    EXPECT_TRUE(panel.responseCurve()->points().empty());
+}
 
 }

@@ -238,7 +238,7 @@ TEST_F(ScratchPad, OpensLitWhenTheMotorAlreadyRuns)
     EXPECT_FALSE(pad->runningLight()->isHidden());
 }
 
-TEST_F(ScratchPad, ATapThatSwitchesTheMotorStartsNoHoldAndKeepsThePosition)
+TEST_F(ScratchPad, ATapThatSwitchesTheMotorStartsNoHold)
 {
     openPad();
     Finger finger(*pad);
@@ -247,7 +247,40 @@ TEST_F(ScratchPad, ATapThatSwitchesTheMotorStartsNoHoldAndKeepsThePosition)
     finger.began({ 74, 49 });
     EXPECT_TRUE(speedHandler->isSpinning());
     EXPECT_FALSE(pad->hasPendingHoldTimer());
-    EXPECT_EQ(pad->lastTouchPosition(), platform::Point(300, 300));
+}
+
+// A finger that goes down on the key or in the dead strip and slides
+// straight into the scratch area has not moved along y: the record keeps the
+// base speed, whatever an earlier touch (or none) left behind.
+TEST_F(ScratchPad, EveryTouchIsMeasuredFromWhereItWentDown)
+{
+    struct Case {
+        const char* what;
+        platform::Point down;
+        platform::Point firstMove;
+    };
+    const Case cases[] = {
+        { "from the dead strip, sideways", { 20, 200 }, { 150, 200 } },
+        { "off the start/stop key, sideways", { 40, 30 }, { 120, 30 } },
+        { "from the scratch area", { 200, 200 }, { 260, 200 } },
+    };
+    for (const Case& c : cases) {
+        for (bool afterAnotherTouch : { false, true }) {
+            pad = std::make_shared<TTScratchView>(restingFrame);
+            openPad();
+            if (afterAnotherTouch)
+                tap({ 300, 400 });
+            player->clearSpeeds();
+            Finger finger(*pad);
+            finger.began(c.down);
+            if (c.down.x > 10 && c.down.x < 75 && c.down.y > 10 && c.down.y < 50)
+                player->clearSpeeds(); // the key's own motor switch
+            finger.moved(c.firstMove);
+            ASSERT_FALSE(speeds().empty()) << c.what;
+            EXPECT_FLOAT_EQ(speeds().back(), speedHandler->turntableSpeed()) << c.what << (afterAnotherTouch ? ", after a touch" : "");
+            finger.ended(c.firstMove);
+        }
+    }
 }
 
 TEST_F(ScratchPad, TheStartStopAreaHasStrictBounds)
@@ -282,7 +315,7 @@ TEST_F(ScratchPad, ATouchInTheDeadStripOnlyRestoresTheBaseSpeedWhenItEnds)
     finger.began({ 20, 60 });
     EXPECT_TRUE(speeds().empty());
     EXPECT_FALSE(pad->hasPendingHoldTimer());
-    EXPECT_EQ(pad->lastTouchPosition(), platform::Point(0, 0));
+    EXPECT_EQ(pad->lastTouchPosition(), platform::Point(20, 60)) << "the touch is measured from where it went down";
     finger.ended({ 20, 60 });
     EXPECT_THAT(speeds(), Pointwise(FloatEq(), std::vector<float> { 1 }));
     EXPECT_TRUE(speedHandler->isSpinning());

@@ -82,3 +82,37 @@ TEST_F(SpeedButtons, LiftingTheFingerSendsNothing)
 }
 
 }
+
+namespace {
+
+// Counts the times the buttons were told their choice changed.
+class WatchedSpeedButtons final : public TTSpeedButtons {
+public:
+    using TTSpeedButtons::TTSpeedButtons;
+    int changes { 0 };
+
+protected:
+    void chosenSpeedDidChange() override { ++changes; }
+};
+
+TEST(SpeedButtonsChoice, FollowsTheSpeedHandlerWhoeverChoseTheSpeed)
+{
+    auto speedHandler = TTSpeedHandler::createWithoutMotionThread();
+    speedHandler->setTurntableSpeed(TTSpeedButtons::speed33);
+    auto buttons = std::make_shared<WatchedSpeedButtons>(platform::Rect(0, 0, 40, 90));
+    buttons->setControllerClass(speedHandler.get());
+    EXPECT_EQ(buttons->chosenSpeed(), TTSpeedButtons::speed33) << "taken over when connected";
+
+    speedHandler->setTurntableSpeed(TTSpeedButtons::speed45);
+    EXPECT_EQ(buttons->chosenSpeed(), TTSpeedButtons::speed45);
+    int changes = buttons->changes;
+    speedHandler->setTurntableSpeed(TTSpeedButtons::speed45);
+    speedHandler->setTurntableSpins(true);
+    EXPECT_EQ(buttons->changes, changes) << "only a new speed is a change";
+
+    Finger finger(*buttons);
+    finger.began({ 20, 10 });
+    EXPECT_EQ(buttons->chosenSpeed(), TTSpeedButtons::speed33);
+}
+
+}

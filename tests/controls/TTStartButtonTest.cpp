@@ -62,28 +62,57 @@ TEST_F(StartButton, EachTouchSwitchesTheMotorAndTheRecordListTheOtherWay)
     }
 }
 
-TEST_F(StartButton, KeepsItsOwnStateWhenTheScratchPadSwitchedTheMotorInBetween)
+// Whichever control switches the motor, the button and the records tab show
+// its real state, and the next touch switches it the other way.
+TEST_F(StartButton, FollowsTheMotorWhenTheScratchPadSwitchesIt)
 {
-    press();
-    ASSERT_TRUE(speedHandler->isSpinning());
-    auto pad = std::make_shared<TTScratchView>(platform::Rect(0, 50, 430, 320));
-    pad->setPlayer(player);
-    pad->setSpeedHandler(speedHandler.get());
-    Finger padFinger(*pad);
-    // The pad's start/stop area stops the motor behind the button's back.
-    padFinger.began({ 40, 30 });
-    padFinger.ended({ 40, 30 });
-    ASSERT_FALSE(speedHandler->isSpinning());
+    // The pad is opened over the deck with the motor as it is then.
+    std::shared_ptr<TTScratchView> pad;
+    auto openPad = [&] {
+        pad = std::make_shared<TTScratchView>(platform::Rect(0, 50, 430, 320));
+        pad->setPlayer(player);
+        pad->setSpeedHandler(speedHandler.get());
+    };
+    auto padKey = [&] {
+        Finger padFinger(*pad);
+        padFinger.began({ 40, 30 });
+        padFinger.ended({ 40, 30 });
+    };
 
     press();
+    openPad();
+    padKey(); // stops the motor behind the button's back
+    ASSERT_FALSE(speedHandler->isSpinning());
     EXPECT_FALSE(button->isStarted());
-    EXPECT_FALSE(speedHandler->isSpinning());
     EXPECT_TRUE(recordsItem->isEnabled());
 
+    player->clearSpeeds();
     press();
+    EXPECT_TRUE(speedHandler->isSpinning()) << "the next touch starts the motor";
     EXPECT_TRUE(button->isStarted());
-    EXPECT_TRUE(speedHandler->isSpinning());
     EXPECT_FALSE(recordsItem->isEnabled());
+    EXPECT_EQ(player->speeds(), std::vector<float> { 1 });
+
+    openPad();
+    padKey();
+    padKey(); // the pad stops it and starts it again
+    ASSERT_TRUE(speedHandler->isSpinning());
+    EXPECT_TRUE(button->isStarted());
+    EXPECT_FALSE(recordsItem->isEnabled());
+    press();
+    EXPECT_FALSE(speedHandler->isSpinning()) << "the next touch stops it";
+    EXPECT_TRUE(recordsItem->isEnabled());
+}
+
+TEST_F(StartButton, TakesTheMotorsStateWhenConnected)
+{
+    speedHandler->setTurntableSpins(true);
+    auto late = std::make_shared<TTStartButton>(platform::Rect(0, 0, 60, 60));
+    auto item = std::make_shared<platform::TabBarItem>("records", nullptr, 3);
+    late->setControllerClass(speedHandler.get());
+    late->setFilePickerButton(item.get());
+    EXPECT_TRUE(late->isStarted());
+    EXPECT_FALSE(item->isEnabled());
 }
 
 TEST_F(StartButton, WithoutItsLinksStillKeepsItsState)

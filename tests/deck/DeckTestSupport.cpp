@@ -116,7 +116,9 @@ void Deck::press(Point landscape)
 
 void Deck::moveTo(Point landscape)
 {
-    QTest::mouseMove(window().nativeWidget(), widgetPixel(window(), landscape));
+    // One move a display frame, as a touch screen reports them: the window
+    // hands its views no more than that.
+    QTest::mouseMove(window().nativeWidget(), widgetPixel(window(), landscape), 17);
 }
 
 void Deck::release(Point landscape)

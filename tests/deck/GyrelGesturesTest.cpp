@@ -96,6 +96,28 @@ TEST_F(DiscGestures, QuadrantsAndAnglesOfPoints)
     EXPECT_FALSE(controller().angleOfPoint(centre, 1).has_value()) << "the centre has no direction";
 }
 
+// The arc tangent of dy / dx in double precision, rounded to a float only
+// as degrees: over a grid of points every angle must match to the bit.
+TEST_F(DiscGestures, AnglesTakeTheArcTangentInDoublePrecision)
+{
+    int checked = 0;
+    for (float dx = -131; dx <= 131; dx += 1.75f) {
+        for (float dy = -131; dy <= 131; dy += 1.25f) {
+            if (dx == 0)
+                continue;
+            Point p { centre.x + dx, centre.y + dy };
+            uint32_t quadrant = controller().determineStartQuadrant(p);
+            float a = static_cast<float>(std::atan(static_cast<double>((p.y - centre.y) / (p.x - centre.x))) * 57.29577951308232);
+            float expected = a + static_cast<float>(quadrant - 1) * 90 + (quadrant == 2 || quadrant == 4 ? 90 : 0);
+            std::optional<float> angle = controller().angleOfPoint(p, quadrant);
+            ASSERT_TRUE(angle.has_value());
+            ASSERT_EQ(*angle, expected) << dx << ", " << dy;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
 TEST_F(DiscGestures, OnlyTheRecordIsADisc)
 {
     struct Case {
@@ -333,6 +355,20 @@ TEST_F(DiscGestures, ACancelledTouchEndsLikeALiftedFinger)
     EXPECT_FALSE(speedHandler().vinylOverride());
     EXPECT_FALSE(controller().hasPendingHoldTimer());
     EXPECT_EQ(lastSpeedSent(), 1);
+}
+
+TEST_F(DiscGestures, ACancelledTouchThatWasNeverFollowedSendsNothing)
+{
+    speedHandler().setTurntableSpins(true);
+    player->clearSpeeds();
+    // Off the record: never followed.
+    down({ 300, 20 }, 0);
+    ASSERT_EQ(controller().touchInfo().theTouch, nullptr);
+    touch->update(touch->windowLocation(), step, Touch::Phase::Cancelled);
+    controller().touchesCancelled(TouchSet(touch.get()));
+    EXPECT_TRUE(player->speeds().empty());
+    controller().touchesChangedWithEvent();
+    EXPECT_TRUE(player->speeds().empty());
 }
 
 TEST_F(DiscGestures, ThroughTheWindowADragOnTheRecordTurnsItForwards)

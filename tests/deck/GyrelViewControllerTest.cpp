@@ -8,10 +8,13 @@
 #include "controls/TTScratchView.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelSpeedButtons.h"
+#include "deck/GyrelStartButton.h"
 #include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/screen/Alert.h"
 #include "platform/screen/Button.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
@@ -20,11 +23,16 @@
 #include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"
 
+#include <QImage>
+
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -81,7 +89,7 @@ TEST_F(DeckScreen, AfterLoadingTheDeckIsSelectedAndThePitchReadsOne)
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
     EXPECT_EQ(controller().deckTabBarItem(), &item(GyrelViewController::deckTab));
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::deckTab));
-    EXPECT_EQ(outlets().deviationText->text(), "1.00");
+    EXPECT_EQ(outlets().deviationText->text(), "45\u2009\u00d7\u20091.00") << "45 rpm, no pitch";
     EXPECT_EQ(outlets().deviationText->transform(), platform::AffineTransform::rotation(static_cast<float>(std::numbers::pi / 2)));
     EXPECT_TRUE(speedHandlerHasTheImages());
     EXPECT_EQ(deck.window().statusBarOrientation(), 3);
@@ -263,21 +271,81 @@ TEST_F(DeckScreen, RepeatSetWithoutAPlayerIsKeptForTheNextOne)
     EXPECT_FALSE(audioEngineState().audioRepeats.load());
 }
 
-TEST_F(DeckScreen, ARecordThatFailsToLoadLeavesTheDeckWithoutAPlayer)
+// Standard output redirected into a pipe for as long as it lives; what
+// reached the pipe is what was written and flushed, nothing more.
+class StandardOutputPipe {
+public:
+    StandardOutputPipe()
+    {
+        std::fflush(stdout);
+        EXPECT_EQ(pipe(m_pipe), 0);
+        fcntl(m_pipe[0], F_SETFL, O_NONBLOCK);
+        m_saved = dup(STDOUT_FILENO);
+        dup2(m_pipe[1], STDOUT_FILENO);
+    }
+    ~StandardOutputPipe()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+    std::string flushed() const
+    {
+        std::string text;
+        char chunk[256];
+        for (ssize_t got; (got = read(m_pipe[0], chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<size_t>(got));
+        return text;
+    }
+
+private:
+    int m_pipe[2] {};
+    int m_saved { -1 };
+};
+
+TEST_F(DeckScreen, ARecordThatCannotBeReadChangesNothingAndSaysWhy)
 {
-    controller().choseMP3File(record("one.wav"));
-    std::filesystem::path broken = deck.music().file("broken.wav");
-    ASSERT_TRUE(fixtures::writeText(broken, "not a record at all"));
+    struct Case {
+        const char* name;
+        bool (*write)(const std::filesystem::path&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "mono.wav", [](const std::filesystem::path& path) { return fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, fixtures::patternSamples(4410, 1)); },
+          "Unsupported file format" },
+        { "text.wav", [](const std::filesystem::path& path) { return fixtures::writeText(path, "not a record at all"); },
+          "Audio format not recognised" },
+    };
+    controller().choseMP3File(record("playing.wav"));
+    std::shared_ptr<TTAudioPlayer> playing = controller().audioPlayer();
+    std::shared_ptr<platform::Image> label = outlets().vinylImage->image();
+    for (const Case& c : cases) {
+        std::filesystem::path path = deck.music().file(c.name);
+        ASSERT_TRUE(c.write(path)) << c.name;
+        std::string console;
+        {
+            StandardOutputPipe output;
+            controller().choseMP3File(path.string());
+            console = output.flushed();
+        }
+        EXPECT_EQ(console, "Couldn't open audiofile in function: TTAudioFile 0\n") << c.name << ": written at once";
+        EXPECT_EQ(controller().audioPlayer(), playing) << c.name << ": the record that was there plays on";
+        EXPECT_TRUE(playing->isPlaying());
+        EXPECT_TRUE(speedHandler().hasPlayerDelegate());
+        EXPECT_EQ(outlets().vinylImage->image(), label) << c.name << ": its label stays";
+        EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
 
-    ::testing::internal::CaptureStdout();
-    controller().choseMP3File(broken.string());
-    ::testing::internal::GetCapturedStdout();
-
-    EXPECT_FALSE(controller().audioPlayer());
-    EXPECT_FALSE(speedHandler().hasPlayerDelegate());
-    EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
-    ASSERT_TRUE(outlets().vinylImage->image()) << "the label is still made and shown";
-    EXPECT_EQ(outlets().vinylImage->image()->size(), (platform::Size { 264, 264 }));
+        std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << c.name;
+        EXPECT_EQ(alerts[0]->title(), "File error");
+        EXPECT_EQ(alerts[0]->message(), std::string("Solmira can't read this file: ") + c.reason);
+        EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string> { "Ok" });
+        alerts[0]->pressButton(0);
+        Deck::settle();
+        EXPECT_TRUE(platform::Alert::visibleAlerts().empty());
+    }
 }
 
 TEST_F(DeckScreen, TheSliderSetsTheDeviationAndThePitchText)
@@ -287,12 +355,79 @@ TEST_F(DeckScreen, TheSliderSetsTheDeviationAndThePitchText)
         const char* text;
         float deviation;
     };
-    const Case cases[] = { { 10, "1.20", 0.2f }, { -10, "0.80", -0.2f }, { 5, "1.10", 0.1f }, { 0, "1.00", 0 } };
+    const Case cases[] = { { 10, "45\u2009\u00d7\u20091.20", 0.2f }, { -10, "45\u2009\u00d7\u20090.80", -0.2f }, { 5, "45\u2009\u00d7\u20091.10", 0.1f }, { 0, "45\u2009\u00d7\u20091.00", 0 } };
     for (const Case& c : cases) {
         outlets().deviationSlider->setValue(c.position);
         EXPECT_EQ(outlets().deviationText->text(), c.text);
         EXPECT_FLOAT_EQ(speedHandler().turntableDeviation(), c.deviation);
     }
+}
+
+bool showsPicture(const platform::ImageView& view, const char* name)
+{
+    std::shared_ptr<platform::Image> expected = platform::Image::named(name, "png");
+    return view.image() && expected && view.image()->pixels() == expected->pixels();
+}
+
+// The start button's light, the records tab and the read-out show the
+// motor as it is, whether the deck's button or the scratch pad's key
+// switched it.
+TEST_F(DeckScreen, TheControlsFollowTheMotorWhicheverControlSwitchesIt)
+{
+    auto* startButton = dynamic_cast<GyrelStartButton*>(deck.interface().startButton.get());
+    ASSERT_TRUE(startButton);
+    auto padKey = [&] {
+        Deck::settle(0.5); // the pad slides in
+        deck.tap(deck.landscapeCenterOf(*controller().scratchView()->view()));
+        platform::Point key = Deck::landscapeFromPortrait(controller().scratchView()->view()->convertPointToView({ 40, 30 }, nullptr));
+        deck.tap(key);
+    };
+    deck.tap(deck.landscapeCenterOf(*startButton));
+    ASSERT_TRUE(speedHandler().isSpinning());
+    EXPECT_TRUE(showsPicture(*startButton->pictureView(), "start_button_on"));
+    EXPECT_FALSE(item(GyrelViewController::recordsTab).isEnabled());
+
+    pick(GyrelViewController::scratchTab);
+    padKey();
+    ASSERT_FALSE(speedHandler().isSpinning()) << "the pad's key stopped the motor";
+    EXPECT_TRUE(showsPicture(*startButton->pictureView(), "start_button"));
+    EXPECT_TRUE(item(GyrelViewController::recordsTab).isEnabled()) << "a record can be chosen again";
+    pick(GyrelViewController::deckTab);
+
+    deck.tap(deck.landscapeCenterOf(*startButton));
+    EXPECT_TRUE(speedHandler().isSpinning()) << "the button's next press starts the motor";
+    EXPECT_TRUE(showsPicture(*startButton->pictureView(), "start_button_on"));
+}
+
+TEST_F(DeckScreen, TheChosenSpeedIsLitAndReadBesideThePitch)
+{
+    auto* speedButtons = dynamic_cast<GyrelSpeedButtons*>(deck.interface().speedButtons.get());
+    ASSERT_TRUE(speedButtons);
+    EXPECT_TRUE(showsPicture(*speedButtons->pictureView(), "speed_buttons_45")) << "45 rpm at start";
+    outlets().deviationSlider->setValue(5);
+    struct Step {
+        float y;
+        const char* picture;
+        const char* readout;
+    };
+    const Step steps[] = {
+        { 20, "speed_buttons_33", "33\u2009\u00d7\u20091.10" },
+        { 70, "speed_buttons_45", "45\u2009\u00d7\u20091.10" },
+    };
+    for (const Step& step : steps) {
+        platform::Point at = Deck::landscapeFromPortrait(speedButtons->convertPointToView({ 22, step.y }, nullptr));
+        deck.tap(at);
+        EXPECT_TRUE(showsPicture(*speedButtons->pictureView(), step.picture)) << step.picture;
+        EXPECT_EQ(outlets().deviationText->text(), step.readout);
+    }
+}
+
+TEST_F(DeckScreen, ARecordPutOnATurningPlatterPlaysAtOnce)
+{
+    speedHandler().setTurntableSpins(true);
+    controller().choseMP3File(record("spinning.wav"));
+    ASSERT_TRUE(controller().audioPlayer());
+    EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1);
 }
 
 TEST_F(DeckScreen, TheStartButtonLocksTheRecordsTabWhileTheMotorRuns)

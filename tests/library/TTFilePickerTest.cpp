@@ -1,3 +1,4 @@
+#include "library/RecordNameOrder.h"
 #include "library/TTFilePicker.h"
 
 #include "platform/screen/Directories.h"
@@ -113,6 +114,44 @@ TEST_F(RecordLibrary, ListsTheMusicDirectoryFirstAndKeepsDuplicates)
     std::vector<std::string> fromResources(names.begin() + 1, names.end());
     std::sort(fromResources.begin(), fromResources.end());
     EXPECT_EQ(fromResources, (std::vector<std::string> { "both.wav", "demo.ogg" }));
+}
+
+TEST_F(RecordLibrary, ListsEachDirectoryAsAPersonReadsIt)
+{
+    for (const char* name : { "track 10.wav", "Track 9.wav", "b.ogg", "A.aiff", "track 2.wav", "a.wav" })
+        touch(music / name);
+    for (const char* name : { "Zebra.wav", "demo 1.ogg", "Demo 01.wav" })
+        touch(resources / name);
+
+    EXPECT_EQ(TTFilePicker::readFileList(),
+              (std::vector<std::string> { "A.aiff", "a.wav", "b.ogg", "track 2.wav", "Track 9.wav", "track 10.wav",
+                                          "demo 1.ogg", "Demo 01.wav", "Zebra.wav" }));
+}
+
+TEST(RecordNameOrder, ReadsLettersWithoutCaseAndNumbersByValue)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        bool leftFirst;
+    };
+    const Case cases[] = {
+        { "apple.wav", "Banana.wav", true },
+        { "Banana.wav", "apple.wav", false },
+        { "track 9.wav", "track 10.wav", true },
+        { "track 10.wav", "track 9.wav", false },
+        { "take 007.wav", "take 8.wav", true },
+        { "mix.wav", "mix 2.wav", false }, // "." reads after " "
+        { "a", "ab", true },
+        { "ab", "a", false },
+        { "12", "012", false }, // equal as read: a fixed order still
+        { "012", "12", true },
+        { "B.wav", "b.wav", true },
+        { "same", "same", false },
+        { "x99999999999999999999", "x100000000000000000000", true }, // beyond any integer type
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isReadBefore(c.left, c.right), c.leftFirst) << c.left << " / " << c.right;
 }
 
 TEST_F(RecordLibrary, ListsASubdirectoryNamedLikeARecordAndChoosesIt)

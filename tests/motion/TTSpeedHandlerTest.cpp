@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -220,9 +221,13 @@ TEST_F(SpeedHandler, WithoutAPlayerChangesTheSameFieldsAndSendsNothing)
         }
         EXPECT_EQ(fieldsOf(*withoutPlayer), fieldsOf(*withPlayer));
 
+        // A player put on a turning platter gets the motor's speed, and only that.
         auto lateComer = std::make_shared<RecordingPlayer>();
         withoutPlayer->setPlayerDelegate(lateComer);
-        EXPECT_TRUE(lateComer->speeds().empty());
+        if (withoutPlayer->isSpinning() && !withoutPlayer->vinylOverride())
+            expectSpeeds(lateComer->speeds(), { withoutPlayer->calculatePlayerSpeed() });
+        else
+            EXPECT_TRUE(lateComer->speeds().empty());
     }
 }
 
@@ -240,6 +245,59 @@ TEST_F(SpeedHandler, SendsToTheAttachedPlayerOnly)
 
     expectSpeeds(player->speeds(), { 1 });
     expectSpeeds(next->speeds(), { 1 });
+}
+
+TEST_F(SpeedHandler, APlayerAttachedToATurningPlatterGetsTheMotorsSpeed)
+{
+    struct Case {
+        const char* name;
+        bool motorOn;
+        float platterSpeed;
+        float deviation;
+        std::vector<float> sent;
+    };
+    const Case cases[] = {
+        { "motor off", false, 0.75f, 0, {} },
+        { "45 rpm", true, 0.75f, 0, { 1 } },
+        { "33 rpm, +10 %", true, 0.55f, 0.1f, { 0.55f * 4 / 3 * 1.1f } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto turning = TTSpeedHandler::createWithoutMotionThread();
+        turning->setTurntableSpeed(c.platterSpeed);
+        turning->setTurntableDeviation(c.deviation);
+        turning->setTurntableSpins(c.motorOn);
+        auto attached = std::make_shared<RecordingPlayer>();
+        turning->setPlayerDelegate(attached);
+        expectSpeeds(attached->speeds(), c.sent);
+    }
+}
+
+// Counts what it is told and keeps the motor's state as it was then.
+class TurntableWatcher final : public TTTurntableObserver {
+public:
+    void turntableDidChange(const TTSpeedHandler& speedHandler) override
+    {
+        told.push_back({ speedHandler.isSpinning(), speedHandler.selectedTurntableSpeed() });
+    }
+    std::vector<std::pair<bool, float>> told;
+};
+
+TEST_F(SpeedHandler, TellsItsObserversOfEverySwitchAndSpeedForAsLongAsTheyLive)
+{
+    auto watcher = std::make_shared<TurntableWatcher>();
+    handler->addTurntableObserver(watcher);
+    handler->setTurntableSpins(true);
+    handler->setTurntableSpeed(0.55f);
+    handler->setTurntableDeviation(0.1f);
+    handler->setTurntableSpins(false);
+    EXPECT_EQ(watcher->told, (std::vector<std::pair<bool, float>> { { true, 0.75f }, { true, 0.55f }, { false, 0.55f } }));
+
+    std::weak_ptr<TurntableWatcher> gone = watcher;
+    watcher.reset();
+    ASSERT_TRUE(gone.expired());
+    handler->setTurntableSpins(true); // tells nobody, and does not fail
+    EXPECT_TRUE(handler->isSpinning());
 }
 
 TEST_F(SpeedHandler, LetsGoOfAPlayerReplacedByAnother)

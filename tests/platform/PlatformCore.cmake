@@ -10,6 +10,7 @@ solmira_add_test(PlatformViewTests
 solmira_add_test(PlatformWindowTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/WindowTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/TouchFrameTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/TimerTests.cpp
     LIBRARIES solmira_platform Qt6::Test)
 

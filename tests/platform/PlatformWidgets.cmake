@@ -4,6 +4,7 @@ solmira_add_test(PlatformWidgetTests
         ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WidgetTestWindow.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LabelWidgetTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RoundLabelWidgetTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ButtonWidgetTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AlertWidgetTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TabBarWidgetTests.cpp

@@ -3,7 +3,10 @@
 #include "platform/screen/Image.h"
 #include "platform/screen/TableView.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,46 @@ TEST_F(TableViewTest, ReloadAsksTheDataSourceAgain)
     EXPECT_EQ(table->numberOfRows(), 3);
     screen.tap(landscapeOnRow(4.5f));
     EXPECT_TRUE(rows.selected.empty());
+}
+
+}
+
+namespace {
+
+// A wheel or touchpad event over a landscape screen point: `pixels` as a
+// touchpad reports them, or `notches` of 120 as a mouse wheel does.
+void wheel(WidgetTestWindow& screen, Point landscape, QPoint pixels, QPoint notches)
+{
+    QWidget* widget = screen.window().nativeWidget();
+    Point local = screen.window().widgetPointFromWindowPoint(WidgetTestWindow::portraitFromLandscape(landscape));
+    QPointF position(local.x, local.y);
+    QWheelEvent event(position, widget->mapToGlobal(position), pixels, notches, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(TableViewTest, TheMouseWheelAndATouchpadScrollTheRows)
+{
+    const Point over = landscapeOnRow(2);
+    // A notch away from the user scrolls up, towards the first row.
+    wheel(screen, over, {}, { 0, -120 });
+    float afterOneNotch = table->contentOffset();
+    EXPECT_GT(afterOneNotch, 20) << "a notch scrolls a few lines down the list";
+    wheel(screen, over, {}, { 0, 120 });
+    EXPECT_EQ(table->contentOffset(), 0);
+
+    // Touchpad pixels are the window's, two to a point.
+    wheel(screen, over, { 0, -88 }, { 0, -10 });
+    EXPECT_NEAR(table->contentOffset(), 44, 0.01);
+    for (int i = 0; i < 50; ++i)
+        wheel(screen, over, {}, { 0, -120 });
+    // The screen shows 320 points of rows.
+    EXPECT_NEAR(table->contentOffset(), 20 * TableView::rowHeight - 320, 0.01) << "the last row stops at the bottom";
+
+    // Sideways does not scroll the list.
+    float offset = table->contentOffset();
+    wheel(screen, over, {}, { -120, 0 });
+    EXPECT_EQ(table->contentOffset(), offset);
 }
 
 }

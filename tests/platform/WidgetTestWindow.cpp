@@ -51,7 +51,9 @@ void WidgetTestWindow::press(Point landscape)
 
 void WidgetTestWindow::moveTo(Point landscape)
 {
-    QTest::mouseMove(m_window->nativeWidget(), widgetPixel(*m_window, landscape));
+    // A display frame after the last event: the window hands a view at most
+    // one move a frame, as a touch screen reports them.
+    QTest::mouseMove(m_window->nativeWidget(), widgetPixel(*m_window, landscape), frameMilliseconds);
 }
 
 void WidgetTestWindow::release(Point landscape)

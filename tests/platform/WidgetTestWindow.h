@@ -11,6 +11,9 @@
 // a person sees the screen. The test program's main makes the application.
 class WidgetTestWindow {
 public:
+    // How far apart moves are: a display frame, in milliseconds.
+    static constexpr int frameMilliseconds = 17;
+
     WidgetTestWindow();
     ~WidgetTestWindow();
 
