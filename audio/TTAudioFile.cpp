@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +30,22 @@ AudioStreamBasicDescription presetFormat()
 bool isSupportedSampleRate(double rate)
 {
     return rate == 8000 || rate == 22050 || rate == 44100 || rate == 48000;
+}
+
+// Opens the file for reading without waiting: opening a named pipe waits
+// for a writer, for ever if there is none, and the main thread with it.
+// Reads wait as usual afterwards, so a pipe that is being fed is read as it
+// comes and one without a writer reads as empty.
+FILE* openWithoutWaiting(const std::string& path)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    const int flags = fcntl(descriptor, F_GETFL);
+    FILE* stream = flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0 ? nullptr : fdopen(descriptor, "rb");
+    if (!stream)
+        close(descriptor);
+    return stream;
 }
 
 void swapBytePairs(void* buffer, uint32_t bytes)
@@ -91,9 +109,15 @@ bool TTAudioFile::takeAudioFile()
 
 bool TTAudioFile::openOgg()
 {
+    FILE* stream = openWithoutWaiting(m_filename);
+    if (!stream) {
+        setError("Audio format not recognised");
+        return false;
+    }
     m_oggFile = std::make_unique<OggVorbis_File>();
-    if (ov_fopen(m_filename.c_str(), m_oggFile.get()) < 0) {
-        // A failed open leaves nothing to clear: libvorbisfile has closed the file.
+    if (ov_open(stream, m_oggFile.get(), nullptr, 0) < 0) {
+        // A failed open leaves the stream to its caller and nothing to clear.
+        std::fclose(stream);
         m_oggFile.reset();
         setError("Audio format not recognised");
         return false;
@@ -175,6 +199,10 @@ uint32_t TTAudioFile::readOgg(uint32_t bytes, int64_t fromByte, void* intoBuffer
     while (delivered < bytes) {
         int wanted = int(std::min<uint32_t>(bytes - delivered, INT_MAX));
         long decoded = ov_read(m_oggFile.get(), destination + delivered, wanted, 0, 2, 1, &section);
+        // A damaged or missing page is a hole in the stream: what it held is
+        // lost, and decoding goes on with the pages after it.
+        if (decoded == OV_HOLE)
+            continue;
         if (decoded <= 0)
             break;
         delivered += uint32_t(decoded);

@@ -6,6 +6,7 @@
 #include "audio/TTLowPassFilter.h"
 #include "platform/audio/AudioRealTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -177,7 +178,9 @@ float TTAudioPlayer::positionInFile()
         return 0;
     const float bytes = float(buffer->bytePosition.load(relaxed)) - float(buffer->byteLength)
         + 2 * buffer->sampleIndex.load(relaxed);
-    return bytes / float(filesize);
+    // In the silence after the end the window stands for what lies past the
+    // end; the arm stays at the end.
+    return std::min(bytes / float(filesize), 1.0f);
 }
 
 void TTAudioPlayer::setCutoff(float knobValue)

@@ -15,6 +15,7 @@
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTLowPassFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,7 +25,8 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 constexpr uint32_t kBytesPerFrame = 4;
 // Below this speed the sound is dulled and faded, as a slowly turning record.
-constexpr float kSmoothingSpeed = 0.58f;
+// A double: the float nearest 0.58 lies just below it and is smoothed too.
+constexpr double kSmoothingSpeed = 0.58;
 constexpr double kSmoothingGain = 1.7241379310344829; // 1 / 0.58
 // How far the speed in use moves toward its target per output frame.
 constexpr double kSpeedStep = 0.0005;
@@ -145,11 +147,20 @@ void TTAudioRefillForward(TTAudioBuffer& buffer, bool repeats)
     auto* bytes = reinterpret_cast<char*>(buffer.samples);
     const int64_t position = buffer.bytePosition.load(relaxed);
     const uint32_t delivered = buffer.file->readBytes(buffer.byteLength, position, bytes);
-    if (delivered == buffer.byteLength || !repeats) {
-        // At the record's end the rest stays silent, and so does every later
-        // refill, which reads nothing.
-        std::memset(bytes + delivered, 0, buffer.byteLength - delivered);
+    if (delivered == buffer.byteLength) {
         buffer.bytePosition.store(position + delivered, relaxed);
+        return;
+    }
+    if (!repeats) {
+        // At the record's end the rest stays silent, and so does every later
+        // refill, which reads nothing. The window keeps standing for a whole
+        // buffer's length of the record, the silence for what lies past its
+        // end, and a silent window read past the end is the one right after
+        // the end; so a backward refill from either finds the frames just
+        // before it and going back from the end plays every frame.
+        std::memset(bytes + delivered, 0, buffer.byteLength - delivered);
+        const int64_t start = delivered > 0 ? position : std::min(position, int64_t(buffer.file->bytesInFile()));
+        buffer.bytePosition.store(start + buffer.byteLength, relaxed);
         return;
     }
     // Repeating: the record's first bytes follow its last ones directly.

@@ -1,7 +1,9 @@
 #include "audio/TTLowPassFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace {
 
@@ -16,6 +18,18 @@ constexpr float kMaximumRelativeCutoff = 0.9f;
 constexpr double kPi = 3.141592653589793;
 // What the input history holds of each input (Pass::filterSample).
 constexpr double kInputHistoryScale = 1.5;
+
+// Clamps a setting read from `setting` into [minimum, maximum] and, only if
+// that changed it, stores the clamped value back. The main thread writes the
+// setting whenever a knob turns: storing back a value that needed no clamp,
+// or over one written since it was read, would undo that turn.
+float storeClamped(std::atomic<float>& setting, float value, float minimum, float maximum)
+{
+    const float clamped = std::clamp(value, minimum, maximum);
+    if (clamped != value)
+        setting.compare_exchange_strong(value, clamped, relaxed);
+    return clamped;
+}
 
 }
 
@@ -87,14 +101,8 @@ void TTLowPassFilter::updateCoefficients(TTFilterState& state, double sampleRate
     float resonance = state.resonance.load(relaxed);
     if (cutoff == state.mLastCutoff.load(relaxed) && resonance == state.mLastResonance.load(relaxed))
         return;
-    if (cutoff < kMinimumCutoff)
-        cutoff = kMinimumCutoff;
-    if (resonance < kMinimumResonance)
-        resonance = kMinimumResonance;
-    if (resonance > kMaximumResonance)
-        resonance = kMaximumResonance;
-    state.cutoff.store(cutoff, relaxed);
-    state.resonance.store(resonance, relaxed);
+    cutoff = storeClamped(state.cutoff, cutoff, kMinimumCutoff, std::numeric_limits<float>::infinity());
+    resonance = storeClamped(state.resonance, resonance, kMinimumResonance, kMaximumResonance);
     state.mLastCutoff.store(cutoff, relaxed);
     state.mLastResonance.store(resonance, relaxed);
 

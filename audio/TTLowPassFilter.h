@@ -56,14 +56,20 @@ public:
             rightSample = filterSample(right, rightSample);
         }
 
-        // Outputs at or beyond full scale leave the sample as it was: the
-        // filter never clips. The history takes the unrounded output either
-        // way, and holds 1.5 times each input.
+        // Outputs at or beyond full scale are held at full scale. The filter
+        // gains 11/8 at low frequencies, so loud music trips it on every
+        // cycle: letting the unfiltered input through there put a raw sample
+        // among filtered ones, a click each time. The history takes the
+        // unrounded output either way, and holds 1.5 times each input.
         static int16_t filterSample(Channel& c, int16_t sample)
         {
             const float x = float(sample) * 0x1p-15f;
             const float y = c.a1 * c.x1 + c.a0 * x + c.a2 * c.x2 - c.b1 * c.y1 - c.b2 * c.y2;
-            if (y > -1.0f && y < 1.0f)
+            if (y >= 1.0f)
+                sample = INT16_MAX;
+            else if (y <= -1.0f)
+                sample = INT16_MIN;
+            else
                 sample = int16_t(double(y) * 32768.0);
             c.x2 = c.x1;
             c.x1 = 1.5f * x;

@@ -106,13 +106,16 @@ void TTSpeedHandler::setVinylSpeedOverride(bool on)
 {
     if (on == vinylOverride())
         return;
-    m_vinylOverride.store(on, relaxed);
     if (on) {
-        // The record leaves the platter at the platter's current speed.
+        // The record leaves the platter at the platter's current speed. The
+        // speed is in place before the override is raised (and published with
+        // it), so no tick ramps the record from the speed a former touch left.
         float speed = turntableSpinSpeed();
         m_vinylSpinSpeed.store(speed, relaxed);
+        m_vinylOverride.store(true, std::memory_order_release);
         sendSpeed(speed);
     } else {
+        m_vinylOverride.store(false, relaxed);
         // The next drag's jump filter starts from the platter's speed.
         m_vinylSpeed.store(turntableSpinSpeed(), relaxed);
         sendSpeed(calculatePlayerSpeed());
@@ -189,7 +192,9 @@ void TTSpeedHandler::sendSpeed(float speed) const
 
 void TTSpeedHandler::tick()
 {
-    bool recordOverridden = vinylOverride();
+    // Pairs with the raising of the override: a tick that sees it also sees
+    // the record speed set with it.
+    bool recordOverridden = m_vinylOverride.load(std::memory_order_acquire);
     stepPlatter(recordOverridden);
     if (recordOverridden)
         stepRecord();

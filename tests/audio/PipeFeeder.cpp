@@ -1,7 +1,5 @@
 #include "tests/audio/PipeFeeder.h"
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
@@ -14,17 +12,29 @@ PipeFeeder::PipeFeeder(const std::filesystem::path& path, std::vector<unsigned c
     : m_path(path)
     , m_bytes(std::move(bytes))
 {
-    m_isReady = mkfifo(m_path.c_str(), 0600) == 0;
+    if (mkfifo(m_path.c_str(), 0600) != 0)
+        return;
+    // A read end of the feeder's own lets the write end open at once, so the
+    // pipe has its writer before the constructor returns: a reader that opens
+    // without waiting finds the stream, not its end, however soon it comes.
+    m_ownReadEnd = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_writeEnd = m_ownReadEnd < 0 ? -1 : open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+    m_isReady = m_writeEnd >= 0;
     if (m_isReady)
         m_thread = std::thread([this] { feed(); });
 }
 
 PipeFeeder::~PipeFeeder()
 {
+    // Without the feeder's own read end, a write that no reader takes any
+    // more fails and the feeding ends.
+    if (m_ownReadEnd >= 0)
+        close(m_ownReadEnd);
     if (m_thread.joinable())
         m_thread.join();
-    if (m_isReady)
-        unlink(m_path.c_str());
+    else if (m_writeEnd >= 0)
+        close(m_writeEnd);
+    unlink(m_path.c_str());
 }
 
 void PipeFeeder::feed()
@@ -35,23 +45,14 @@ void PipeFeeder::feed()
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
-    // Opening for writing without blocking fails until a reader is there.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int descriptor = -1;
-    while ((descriptor = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-        if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     size_t written = 0;
     while (written < m_bytes.size()) {
-        ssize_t count = write(descriptor, m_bytes.data() + written, m_bytes.size() - written);
+        ssize_t count = write(m_writeEnd, m_bytes.data() + written, m_bytes.size() - written);
         if (count <= 0)
             break;
         written += size_t(count);
     }
-    close(descriptor);
+    close(m_writeEnd);
 }
 
 }

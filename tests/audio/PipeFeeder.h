@@ -7,9 +7,10 @@
 namespace fixtures {
 
 // A named pipe at `path` fed with `bytes` by a thread of its own: a stream
-// that cannot seek. The thread waits up to ten seconds for a reader, writes
-// what the reader takes and ends when the reader closes; destruction joins it
-// and removes the pipe.
+// that cannot seek. The pipe has its writer from the start; the thread writes
+// what the pipe and its reader take and ends when all is written or, at
+// destruction, when no reader takes more. Destruction joins it and removes
+// the pipe.
 class PipeFeeder {
 public:
     PipeFeeder(const std::filesystem::path& path, std::vector<unsigned char> bytes);
@@ -26,6 +27,8 @@ private:
     std::filesystem::path m_path;
     std::vector<unsigned char> m_bytes;
     bool m_isReady { false };
+    int m_ownReadEnd { -1 };
+    int m_writeEnd { -1 };
     std::thread m_thread;
 };
 

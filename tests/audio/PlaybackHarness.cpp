@@ -10,7 +10,8 @@
 namespace playback {
 namespace {
 
-constexpr float kSmoothingSpeed = 0.58f;
+// A double, as the player compares: the float nearest 0.58 lies below it.
+constexpr double kSmoothingSpeed = 0.58;
 
 // The inverse of the pattern's step 0x0305 modulo 2^16.
 constexpr uint16_t inverseOfPatternStep()

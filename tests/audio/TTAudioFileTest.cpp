@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -180,6 +187,88 @@ TEST(TTAudioFileOpening, RefusesAnOggStreamThatCannotSeekAndClosesIt)
         EXPECT_EQ(file.bytesInFile(), 0u);
     }
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+// Opens `path` on a thread of its own and answers its refusal text, or none
+// when opening did not end within ten seconds: then the named pipe `pipe`
+// gets a writer for a moment, which ends a wait for one, so the test goes on.
+std::optional<std::string> refusalWithinTenSeconds(const fs::path& path, const fs::path& pipe)
+{
+    std::promise<std::string> refusal;
+    std::future<std::string> answer = refusal.get_future();
+    std::thread opener([&] {
+        TTAudioFile file(path.string());
+        refusal.set_value(file.isLoaded() ? "loaded" : errorText(file));
+    });
+    const bool ended = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) {
+        const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            close(writer);
+    }
+    opener.join();
+    if (!ended)
+        return std::nullopt;
+    return answer.get();
+}
+
+TEST(TTAudioFileOpening, RefusesANamedPipeWithoutAWriterAtOnce)
+{
+    TemporaryDirectory directory;
+    const fs::path pipe = directory.file("pipe.ogg");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path link = directory.file("link.wav");
+    fs::create_symlink(pipe, link);
+    size_t descriptorsBefore = openDescriptorCount();
+    for (const fs::path& path : { pipe, link }) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(refusalWithinTenSeconds(path, pipe), std::optional<std::string>("Audio format not recognised"));
+    }
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+// Where each page of an Ogg stream begins.
+std::vector<size_t> oggPageStarts(const std::vector<unsigned char>& bytes)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        if (std::memcmp(&bytes[at], "OggS", 4) == 0)
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+TEST(TTAudioFileDamagedOgg, ReadsOnPastADamagedPageToTheEnd)
+{
+    TemporaryDirectory directory;
+    std::vector<unsigned char> bytes = fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(12 * 44100, 2, 44100));
+    const fs::path clean = directory.file("clean.ogg");
+    ASSERT_TRUE(fixtures::writeBytes(clean, bytes.data(), bytes.size()));
+    TTAudioFile reference(clean.string());
+    ASSERT_TRUE(reference.isLoaded()) << errorText(reference);
+    const std::vector<unsigned char> decoded = readAll(reference);
+
+    // One byte changed in the body of a page in the middle: its checksum
+    // fails, the decoder drops the page and reports a hole.
+    const std::vector<size_t> pages = oggPageStarts(bytes);
+    ASSERT_GE(pages.size(), 8u);
+    const size_t middle = pages.size() / 2;
+    bytes[(pages[middle] + pages[middle + 1]) / 2] ^= 0x55;
+    const fs::path damaged = directory.file("damaged.ogg");
+    ASSERT_TRUE(fixtures::writeBytes(damaged, bytes.data(), bytes.size()));
+    TTAudioFile file(damaged.string());
+    ASSERT_TRUE(file.isLoaded()) << errorText(file);
+
+    std::vector<unsigned char> all(decoded.size());
+    const uint32_t delivered = file.readBytes(uint32_t(all.size()), 0, all.data());
+    EXPECT_EQ(delivered % 4, 0u);
+    // Only the damaged page's share is missing, and the read goes on to the
+    // record's last frames.
+    ASSERT_GT(delivered, decoded.size() * 3 / 4);
+    const size_t tail = 4096;
+    EXPECT_TRUE(std::equal(all.begin() + (delivered - tail), all.begin() + delivered, decoded.end() - tail));
+    // What lies before the damage is as the clean record has it.
+    EXPECT_TRUE(std::equal(all.begin(), all.begin() + 4096, decoded.begin()));
 }
 
 // A read case: `bytes` asked from `position`, where negative positions count

@@ -175,6 +175,28 @@ TEST_F(TTAudioPlayerPlayback, AtHalfSpeedTakesEachFrameTwiceSmoothedAndScaled)
     expectHeard(slowBuffer * uint64_t(kBufferFrames), expected);
 }
 
+TEST_F(TTAudioPlayerPlayback, AtTheFloatNearestTheSmoothingSpeedStillSmooths)
+{
+    load(20000);
+    deck.player().setSpeed(1);
+    const uint32_t slowBuffer = bufferPlayingWindowPlace(100, 1000, 10);
+    const int64_t frame = recordFrameAtBuffer(slowBuffer);
+    const int64_t windowStart = frame / kWindowFrames * kWindowFrames;
+    Motion motion { 1, float(2 * (frame - windowStart)) };
+    int16_t last[2] = { 0, 0 };
+    // 0.58f is 0.579999983, below 0.58.
+    ASSERT_TRUE(deck.beforeBuffer(slowBuffer, [&] { deck.player().setSpeed(0.58f); }));
+    const std::vector<int16_t> expected = expectedWithinWindow(record, windowStart, motion, 0.58f, last, 3 * kBufferFrames);
+    EXPECT_EQ(motion.speed, 0.58f);
+    expectHeard(slowBuffer * uint64_t(kBufferFrames), expected);
+    // Once there, the averaging shows: a frame of the record that follows
+    // another comes out altered.
+    int altered = 0;
+    for (uint64_t i = (slowBuffer + 2) * uint64_t(kBufferFrames); i < (slowBuffer + 3) * uint64_t(kBufferFrames); ++i)
+        altered += !recordFrameOf(&deck.heard()[2 * i]);
+    EXPECT_GT(altered, int(kBufferFrames) / 2);
+}
+
 // Once the speed has settled, `step` record frames per output frame, each
 // an unaltered frame of the record; crossing into the next window may drop
 // the fraction the position overshot by, but never skips a frame.
@@ -223,6 +245,44 @@ TEST_F(TTAudioPlayerPlayback, EndOfTheRecordIsFollowedBySilenceForGood)
     const float position = deck.player().positionInFile();
     EXPECT_LE(position, 1);
     EXPECT_GT(position, 1 - float(kWindowBytes) / filesize());
+}
+
+// Plays a record of 10000 frames (two and a half windows) without repeat,
+// turns to -1 `afterTheEnd` output frames past its end, and checks that the
+// record's frames come back one by one from its last. `firstRecordFrame`:
+// the output frame where the record's first frame is heard.
+void expectBackwardsFromTheEnd(Deck& deck, uint64_t firstRecordFrame, uint64_t afterTheEnd)
+{
+    deck.player().setSpeed(1);
+    const uint32_t backBuffer = uint32_t((firstRecordFrame + 10000 + afterTheEnd) / kBufferFrames) + 1;
+    ASSERT_TRUE(deck.beforeBuffer(backBuffer, [&] { deck.player().setSpeed(-1); }));
+    // From 1 to -1 takes 4000 frames, which end about where they began: in
+    // the silence, run back through before the record's last frame.
+    const uint64_t backFrom = backBuffer * uint64_t(kBufferFrames) + 4000;
+    const uint64_t silenceLimit = afterTheEnd + 2 * kWindowFrames;
+    ASSERT_TRUE(deck.hearUntil(backFrom + silenceLimit + 10000));
+    uint64_t last = backFrom;
+    while (last < backFrom + silenceLimit && deck.heard()[2 * last] == 0 && deck.heard()[2 * last + 1] == 0)
+        ++last;
+    EXPECT_GT(last, backFrom) << "the silence comes first";
+    ASSERT_EQ(recordFrameOf(&deck.heard()[2 * last]), std::optional<int64_t>(9999));
+    // Down to the first window, which is only heard going forwards: across
+    // the start of the window that held the end, and of the one before.
+    expectSteadySteps(deck.heard(), last, 10000 - kWindowFrames, -1);
+}
+
+TEST_F(TTAudioPlayerPlayback, BackwardsRightAfterTheEndPlaysEveryFrameBackFromTheLast)
+{
+    load(10000);
+    // Still inside the window that holds the end.
+    expectBackwardsFromTheEnd(deck, firstRecordFrame(), 0);
+}
+
+TEST_F(TTAudioPlayerPlayback, BackwardsLongAfterTheEndPlaysEveryFrameBackFromTheLast)
+{
+    load(10000);
+    // Windows of silence later: the way back to the record is no longer.
+    expectBackwardsFromTheEnd(deck, firstRecordFrame(), 3 * kWindowFrames);
 }
 
 TEST_F(TTAudioPlayerPlayback, RepeatingFollowsTheLastFramesWithTheFirstDirectly)
@@ -286,9 +346,9 @@ TEST_F(TTAudioPlayerPlayback, BackwardsIntoTheFirstWindowIsSilentAndForwardsAgai
     while (motion.index < float(2 * kWindowFrames)) {
         const float speed = std::fabs(motion.step(1));
         for (int16_t& sample : last) {
-            if (speed < 0.58f)
+            if (speed < 0.58)
                 sample = int16_t(double(speed) * (sample / 2) * (1 / 0.58));
-            turning.push_back(speed < 0.58f ? sample : 0);
+            turning.push_back(speed < 0.58 ? sample : 0);
         }
         if (motion.index < 0)
             motion.index = float(2 * kWindowFrames - 2);

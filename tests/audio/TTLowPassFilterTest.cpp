@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,19 +133,53 @@ INSTANTIATE_TEST_SUITE_P(Settings, TTLowPassFilterSteadyInput,
     testing::Values(SteadyCase { 11025, 0, 1 }, SteadyCase { 1000, 0, 1 }, SteadyCase { 200, 10, 1 },
         SteadyCase { 19845, 5, 1 }, SteadyCase { 60, -10, 4 }, SteadyCase { 60, 10, 4 }));
 
-TEST(TTLowPassFilter, LeavesSamplesUnfilteredWhereTheOutputReachesFullScale)
+TEST(TTLowPassFilter, HoldsOutputsAtOrBeyondFullScaleAtFullScale)
 {
     TTFilterState state;
     TTLowPassFilter::reset(state, 44100);
-    // 30000 would settle at 41250, beyond full scale: those samples stay as
-    // they were, neither clipped nor changed, while the history goes on.
-    std::vector<int16_t> samples(2 * 2000, 30000);
+    // 30000 would settle at 41250 and -30000 at -41250, beyond full scale:
+    // those samples are held at full scale, while the history goes on with
+    // the unrounded outputs.
+    std::vector<int16_t> samples;
+    for (int frame = 0; frame < 2000; ++frame) {
+        samples.push_back(30000);
+        samples.push_back(-30000);
+    }
     TTLowPassFilter::process(state, samples.data(), 2000, 44100);
     EXPECT_LT(samples[0], 30000); // the first output is below full scale
-    EXPECT_EQ(samples[2 * 1999], 30000);
-    EXPECT_EQ(samples[2 * 1999 + 1], 30000);
+    EXPECT_EQ(samples[2 * 1999], INT16_MAX);
+    EXPECT_EQ(samples[2 * 1999 + 1], INT16_MIN);
     EXPECT_GT(state.mY1l.load(), 1.0f);
+    EXPECT_LT(state.mY1r.load(), -1.0f);
     EXPECT_EQ(state.mX1l.load(), 1.5f * (30000 / 32768.0f));
+}
+
+TEST(TTLowPassFilter, ALoudLowSineComesOutWithoutAClickOnItsPeaks)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    // 100 Hz at 0.8 of full scale: the gain of 11/8 takes its peaks to 1.1.
+    constexpr int frames = 5292;
+    std::vector<int16_t> samples;
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto level = int16_t(0.8 * 32768 * std::sin(2 * std::numbers::pi * 100 * frame / 44100.0));
+        samples.push_back(level);
+        samples.push_back(int16_t(-level));
+    }
+    const std::vector<int16_t> input = samples;
+    TTLowPassFilter::process(state, samples.data(), frames, 44100);
+    int held = 0;
+    int largestStep = 0;
+    // The filter's own start from silence is left out.
+    for (size_t i = 2 * 20; i < samples.size(); ++i) {
+        held += samples[i] == INT16_MAX || samples[i] == INT16_MIN;
+        largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 2]));
+    }
+    EXPECT_GT(held, 0) << "the peaks reach full scale";
+    // The sine itself moves at most 1.1 x 2 pi x 100 / 44100 of full scale
+    // (513) per frame; an unfiltered sample among filtered ones jumps by
+    // thousands.
+    EXPECT_LT(largestStep, 600);
 }
 
 TEST(TTLowPassFilter, FiltersEachChannelWithItsOwnHistory)
@@ -182,6 +222,46 @@ TEST(TTLowPassFilter, KnobsMapLinearlyOntoTheRangesAndBack)
     EXPECT_EQ(TTLowPassFilter::knobForResonance(0), 0.5f);
     // Without a record there is no rate to read a cutoff against.
     EXPECT_EQ(TTLowPassFilter::knobForCutoff(11025, 0), 0);
+}
+
+// The knobs write the settings on the main thread while the render thread
+// brings the coefficients up to date: a turn must never be undone by the
+// render thread storing back what it read just before.
+TEST(TTLowPassFilterThreads, KeepsEveryKnobTurnMadeWhileTheCoefficientsAreComputed)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    std::atomic<bool> finished { false };
+    std::atomic<uint64_t> passes { 0 };
+    std::thread render([&] {
+        while (!finished.load()) {
+            TTLowPassFilter::updateCoefficients(state, 44100);
+            passes.fetch_add(1);
+        }
+    });
+    int lost = 0;
+    bool stalled = false;
+    for (int turn = 1; turn <= 20000 && lost == 0 && !stalled; ++turn) {
+        // Values that need no clamping, each new, the two settings turned a
+        // varying moment apart so that the second lands anywhere in a pass.
+        const float cutoff = 100.0f + float(turn);
+        const float resonance = float(turn % 19) - 9.0f;
+        state.cutoff.store(cutoff);
+        for (int spin = 0; spin < turn % 64; ++spin)
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        state.resonance.store(resonance);
+        // Two passes begun after the turn: whatever pass was under way has ended.
+        const uint64_t seen = passes.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (passes.load() < seen + 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        stalled = passes.load() < seen + 2;
+        lost += state.cutoff.load() != cutoff || state.resonance.load() != resonance;
+    }
+    finished.store(true);
+    render.join();
+    EXPECT_FALSE(stalled) << "the render thread runs";
+    EXPECT_EQ(lost, 0);
 }
 
 }

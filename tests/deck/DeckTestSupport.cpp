@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <chrono>
 #include <cmath>
 
 using platform::Point;
@@ -29,6 +30,30 @@ void Deck::settle(double seconds)
 {
     platform::runMainLoopFor(seconds);
     platform::runPendingMainThreadRequests();
+}
+
+std::vector<int16_t> withoutSilentFrames(const std::vector<int16_t>& samples)
+{
+    std::vector<int16_t> sound;
+    sound.reserve(samples.size());
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        if (samples[i] != 0 || samples[i + 1] != 0) {
+            sound.push_back(samples[i]);
+            sound.push_back(samples[i + 1]);
+        }
+    }
+    return sound;
+}
+
+bool Deck::waitUntil(const std::function<bool()>& condition, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        settle(0.02);
+    }
+    return true;
 }
 
 Deck::Deck(std::shared_ptr<TTSpeedHandler> speedHandler)

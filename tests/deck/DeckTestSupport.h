@@ -5,7 +5,9 @@
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class GyrelViewController;
 class TTSpeedHandler;
@@ -14,6 +16,13 @@ namespace platform {
 class View;
 class Window;
 }
+
+// Interleaved stereo `samples` with every frame of silence (both samples 0)
+// left out. Where a loaded machine's output falls behind, the sink plays
+// silence: that delays what follows without changing it, so comparing what
+// was heard without silence with the record without silence checks what was
+// played, not when.
+std::vector<int16_t> withoutSilentFrames(const std::vector<int16_t>& samples);
 
 // The program's own deck, made by its interface description in a test
 // window, with the music directory in a fresh temporary folder and the
@@ -45,6 +54,10 @@ public:
     static void ensureApplication();
     // Lets the main loop run: paints, timers, queued requests, releases.
     static void settle(double seconds = 0.05);
+    // Lets the main loop run until `condition` holds; false if it still does
+    // not after `seconds`. The deadline is generous, for a loaded machine or
+    // a sanitizer build: the wait ends as soon as the condition holds.
+    static bool waitUntil(const std::function<bool()>& condition, double seconds = 30);
 
     // The landscape screen point of a portrait point, and back.
     static platform::Point landscapeFromPortrait(platform::Point portrait);

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -29,7 +29,6 @@ using platform::Point;
 namespace {
 
 constexpr const char* demoRecord = "Solmira Demo - Breakbeat.wav";
-constexpr int64_t window = 1024;
 
 std::vector<int16_t> readRecord(const std::string& path, int& sampleRate)
 {
@@ -42,37 +41,6 @@ std::vector<int16_t> readRecord(const std::string& path, int& sampleRate)
     sf_close(file);
     sampleRate = info.samplerate;
     return samples;
-}
-
-double energy(const std::vector<int16_t>& samples, int64_t frame)
-{
-    double sum = 0;
-    for (int64_t i = frame * 2; i < (frame + window) * 2; ++i)
-        sum += static_cast<double>(samples[i]) * samples[i];
-    return sum;
-}
-
-struct Match {
-    int64_t offset { -1 };
-    double error { std::numeric_limits<double>::max() };
-};
-
-// The record frame in [from, to] whose following window is closest to the
-// captured window at `captured`, by squared difference.
-Match bestMatch(const std::vector<int16_t>& record, const std::vector<int16_t>& heard, int64_t captured, int64_t from, int64_t to)
-{
-    Match best;
-    int64_t frames = static_cast<int64_t>(record.size() / 2);
-    for (int64_t offset = std::max<int64_t>(0, from); offset <= to && offset + window <= frames; ++offset) {
-        double error = 0;
-        for (int64_t i = 0; i < window * 2 && error < best.error; ++i) {
-            double d = static_cast<double>(record[offset * 2 + i]) - heard[captured * 2 + i];
-            error += d * d;
-        }
-        if (error < best.error)
-            best = { offset, error };
-    }
-    return best;
 }
 
 Point onRecord(double degrees, double radius = 100)
@@ -97,8 +65,7 @@ TEST(EndToEnd, PickADemoRecordStartTheMotorHearItPlayAndScratchIt)
     ASSERT_TRUE(records);
     platform::Rect itemFrame = outlets.tabBar->frameOfItem(*records);
     deck.tap(Deck::landscapeFromPortrait(outlets.tabBar->convertPointToView(itemFrame.center(), nullptr)));
-    Deck::settle(0.6);
-    ASSERT_TRUE(controller.filePicker()) << "the record list is open";
+    ASSERT_TRUE(Deck::waitUntil([&] { return controller.filePicker() != nullptr; })) << "the record list is open";
 
     TTFilePicker& picker = *controller.filePicker();
     platform::TableView& table = *picker.view();
@@ -118,49 +85,41 @@ TEST(EndToEnd, PickADemoRecordStartTheMotorHearItPlayAndScratchIt)
     ASSERT_FALSE(record.empty());
 
     // The motor on: after the silence the queue starts with and the
-    // player's ramp, the record plays as recorded.
+    // record's silent first buffer, through which the player ramps up, the
+    // record plays from its first frame at speed 1, sample for sample.
+    // Silence is left out on both sides, so the comparison holds where a
+    // loaded machine's output fell behind: it checks what was played.
     capture->clearRecorded();
     deck.tap(deck.landscapeCenterOf(*deck.interface().startButton));
     EXPECT_TRUE(deck.speedHandler().isSpinning());
-    Deck::settle(3.2);
-    std::vector<int16_t> heard = capture->recorded();
+    const std::vector<int16_t> recordSound = withoutSilentFrames(record);
+    // A second and a half of the record, or all of a shorter one.
+    const size_t wanted = std::min(recordSound.size(), static_cast<size_t>(2 * 3 * rate / 2));
+    std::vector<int16_t> played;
+    ASSERT_TRUE(Deck::waitUntil([&] {
+        played = withoutSilentFrames(capture->recorded());
+        return played.size() >= wanted;
+    })) << "the record plays: " << played.size() / 2 << " frames heard";
     EXPECT_EQ(capture->sampleRate(), rate);
-    // Tenth-second windows from 1.9 s on, each found in the record: at speed
-    // 1 the record moves on exactly as far as the capture between two of
-    // them. One window pair may straddle a dropout of a loaded machine, which
-    // shifts the record without changing its speed.
-    const int64_t first = static_cast<int64_t>(1.9 * rate);
-    const int64_t spacing = rate / 10;
-    const int windows = 8;
-    ASSERT_GE(static_cast<int64_t>(heard.size() / 2), first + windows * spacing + window);
-    ASSERT_GT(energy(heard, first), 0) << "something plays";
-    Match previous = bestMatch(record, heard, first, first - static_cast<int64_t>(1.6 * rate), first);
-    EXPECT_LT(previous.error, 0.01 * energy(heard, first)) << "the heard audio is the record";
-    int exactSteps = 0;
-    for (int k = 1; k < windows; ++k) {
-        int64_t captured = first + k * spacing;
-        Match next = bestMatch(record, heard, captured, previous.offset + spacing - 400, previous.offset + spacing + 400);
-        if (next.error < 0.01 * energy(heard, captured) && next.offset - previous.offset == spacing)
-            ++exactSteps;
-        previous = next;
-    }
-    EXPECT_GE(exactSteps, windows - 2) << "a tenth of a second of record in each tenth of a second: speed 1";
+    const auto mismatch = std::mismatch(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(wanted), recordSound.begin());
+    EXPECT_EQ(mismatch.first, played.begin() + static_cast<std::ptrdiff_t>(wanted))
+        << "the record as recorded, from its first frame: it differs from sample "
+        << mismatch.first - played.begin() << " on";
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1);
 
     // A clockwise drag on the record plays it forwards at the finger's
-    // speed, an anticlockwise one backwards; lifting gives it back.
+    // speed, an anticlockwise one backwards; lifting gives it back. The
+    // moves carry their own time stamps, so the speeds do not depend on how
+    // busy the machine is; and as the main loop does not run between them,
+    // neither does the timer that takes a finger held still for a hold.
     deck.press(onRecord(0));
-    for (int i = 1; i <= 6; ++i) {
-        Deck::settle(0.02);
+    for (int i = 1; i <= 6; ++i)
         deck.moveTo(onRecord(6.0 * i));
-    }
     EXPECT_TRUE(deck.speedHandler().vinylOverride());
     EXPECT_GT(deck.speedHandler().vinylSpeed(), 0);
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), deck.speedHandler().vinylSpeed());
-    for (int i = 1; i <= 12; ++i) {
-        Deck::settle(0.02);
+    for (int i = 1; i <= 12; ++i)
         deck.moveTo(onRecord(36 - 6.0 * i));
-    }
     EXPECT_LT(deck.speedHandler().vinylSpeed(), 0);
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), deck.speedHandler().vinylSpeed());
     deck.release(onRecord(-36));

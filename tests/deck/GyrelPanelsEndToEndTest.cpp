@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -38,9 +37,6 @@ constexpr const char* noiseRecord = "Bright Noise.wav";
 constexpr int sampleRate = 44100;
 // Long enough to play through the whole test at normal speed and above.
 constexpr int64_t noiseFrames = 90LL * sampleRate;
-// Generous for a loaded machine or a sanitizer build; the waits end as soon
-// as what they wait for has happened.
-constexpr double deadlineSeconds = 30;
 
 // White noise: as much energy near the top of the band as at its foot, so
 // that a low-pass filter is plain to measure.
@@ -58,17 +54,6 @@ std::vector<int16_t> whiteNoise(int64_t frames)
 std::vector<Point> repeated(Point step, int times)
 {
     return std::vector<Point>(static_cast<size_t>(times), step);
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds = deadlineSeconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Deck::settle(0.02);
-    }
-    return true;
 }
 
 struct Loudness {
@@ -129,7 +114,7 @@ protected:
     {
         ASSERT_TRUE(fixtures::writeSoundFile(deck->music().file(noiseRecord), SF_FORMAT_WAV | SF_FORMAT_PCM_16, sampleRate, 2, whiteNoise(noiseFrames)));
         tapTab(GyrelViewController::recordsTab);
-        ASSERT_TRUE(waitFor([&] { return controller().filePicker() != nullptr; })) << "the record list opens";
+        ASSERT_TRUE(Deck::waitUntil([&] { return controller().filePicker() != nullptr; })) << "the record list opens";
         TTFilePicker& picker = *controller().filePicker();
         platform::TableView& table = *picker.view();
         int row = -1;
@@ -146,25 +131,30 @@ protected:
         ASSERT_TRUE(deck->speedHandler().isSpinning());
         // The queue starts with silence and the record's first half second
         // is silent; then the noise is heard.
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(Deck::waitUntil([&] {
             std::vector<int16_t> heard = capture->recorded();
             int64_t frames = static_cast<int64_t>(heard.size() / 2);
             return frames > sampleRate && loudness(heard, frames - sampleRate / 10, sampleRate / 10).energy > 0;
         })) << "the record plays";
     }
 
-    // Half a second of what is heard from a second after now, when the
-    // buffers queued before now have been played.
+    // Half a second of what is played after a second of sound from now,
+    // when the buffers queued before now have been played. Silence is left
+    // out of the count: it is where a loaded machine's output fell behind,
+    // and holds nothing of the record.
     Loudness listen()
     {
         const int64_t settled = sampleRate;
         const int64_t frames = sampleRate / 2;
         capture->clearRecorded();
-        EXPECT_TRUE(waitFor([&] { return capture->recordedFrames() >= static_cast<uint64_t>(settled + frames); }));
-        std::vector<int16_t> heard = capture->recorded();
-        if (static_cast<int64_t>(heard.size() / 2) < settled + frames)
+        std::vector<int16_t> played;
+        EXPECT_TRUE(Deck::waitUntil([&] {
+            played = withoutSilentFrames(capture->recorded());
+            return static_cast<int64_t>(played.size() / 2) >= settled + frames;
+        }));
+        if (static_cast<int64_t>(played.size() / 2) < settled + frames)
             return {};
-        return loudness(heard, settled, frames);
+        return loudness(played, settled, frames);
     }
 
     // Presses at `from`, moves by each of `steps` (landscape points) in turn
@@ -211,7 +201,7 @@ TEST_F(PanelsEndToEnd, TheCutoffKnobAndTheSwitchFilterWhatIsHeardAndTheDeckComes
     ASSERT_TRUE(controller().effectsView()) << "the effects panel opens";
     TTEffectsView& panel = *controller().effectsView();
     std::weak_ptr<platform::View> panelView = panel.view();
-    ASSERT_TRUE(waitFor([&] { return !panel.view()->isAnimating(); })) << "the panel slides in";
+    ASSERT_TRUE(Deck::waitUntil([&] { return !panel.view()->isAnimating(); })) << "the panel slides in";
     EXPECT_EQ(panel.view()->superview(), controller().view().get());
     platform::Rect deckFrame = controller().view()->frame();
     EXPECT_EQ(panel.view()->presentationFrame(), platform::Rect(deckFrame.x(), deckFrame.y() + 50, deckFrame.width(), deckFrame.height() - 50));
@@ -289,7 +279,7 @@ TEST_F(PanelsEndToEnd, TheScratchPadSetsTheSpeedFromTheFingerAndGivesTheBaseBack
     ASSERT_TRUE(controller().scratchView()) << "the scratch pad opens";
     TTScratchView& pad = *controller().scratchView();
     std::weak_ptr<platform::View> padView = pad.view();
-    ASSERT_TRUE(waitFor([&] { return !pad.isAnimating(); })) << "the pad slides in";
+    ASSERT_TRUE(Deck::waitUntil([&] { return !pad.isAnimating(); })) << "the pad slides in";
     EXPECT_EQ(pad.superview(), controller().view().get());
     expectDeckImagesTaken();
     EXPECT_TRUE(pad.spinning());
@@ -332,7 +322,7 @@ TEST_F(PanelsEndToEnd, TheScratchPadSetsTheSpeedFromTheFingerAndGivesTheBaseBack
     }
     EXPECT_TRUE(followed) << "the output plays at the finger's speed";
     // A finger held still stops the record.
-    EXPECT_TRUE(waitFor([&] { return speed() == 0; })) << "the hold stops the record";
+    EXPECT_TRUE(Deck::waitUntil([&] { return speed() == 0; })) << "the hold stops the record";
     deck->release(at);
     EXPECT_FLOAT_EQ(speed(), base) << "lifting gives the platter's speed back";
     EXPECT_TRUE(deck->speedHandler().isSpinning());

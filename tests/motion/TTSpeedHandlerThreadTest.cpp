@@ -94,6 +94,61 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
     EXPECT_FALSE(handler->hasPlayerDelegate());
 }
 
+// A finger takes the record while the platter stands still, after an
+// earlier touch left the record's own speed far from 0: every tick from the
+// take-over on must ramp from the platter's speed (0), so the record does
+// not move at all, never from what the earlier touch left.
+TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLeft)
+{
+    constexpr int rounds = 100;
+    auto handler = TTSpeedHandler::createWithoutMotionThread();
+    std::atomic<bool> finished { false };
+    std::atomic<int> tickCount { 0 };
+    std::thread ticker([&] {
+        while (!finished.load()) {
+            handler->tick();
+            tickCount.fetch_add(1);
+        }
+    });
+    // Waits for two ticks begun after the call: the one under way is over.
+    bool stalled = false;
+    auto letTwoTicksHappen = [&] {
+        const int seen = tickCount.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tickCount.load() < seen + 2 && !stalled) {
+            std::this_thread::yield();
+            stalled = std::chrono::steady_clock::now() > deadline;
+        }
+    };
+
+    int moved = 0;
+    for (int round = 0; round < rounds && !stalled && moved == 0; ++round) {
+        // A touch that spins the record backwards, then lets go.
+        handler->setVinylSpeedOverride(true);
+        handler->setVinylSpeed(-0.9f);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (handler->vinylSpinSpeed() > -0.5f && !stalled) {
+            std::this_thread::yield();
+            stalled = std::chrono::steady_clock::now() > deadline;
+        }
+        handler->setVinylSpeedOverride(false);
+        letTwoTicksHappen();
+        const float angle = handler->vinylAngle();
+        // The next touch holds the record where it is.
+        handler->setVinylSpeedOverride(true);
+        letTwoTicksHappen();
+        moved += handler->vinylAngle() != angle || handler->vinylSpinSpeed() != 0;
+        handler->setVinylSpeedOverride(false);
+        if (round % 16 == 0)
+            platform::runPendingMainThreadRequests();
+    }
+    finished.store(true);
+    ticker.join();
+    platform::runPendingMainThreadRequests();
+    EXPECT_FALSE(stalled) << "the ticks go on";
+    EXPECT_EQ(moved, 0);
+}
+
 // Polls the main-thread queue until `done` holds, for at most ten seconds.
 template<typename Condition>
 bool waitUntil(Condition done)

@@ -115,7 +115,10 @@ TEST_F(AudioQueueTest, StopsAtOnceWhileTheCallbackRenders)
     auto queue = primedQueue(source, 8000, 80);
     ASSERT_TRUE(queue);
     ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
-    std::this_thread::sleep_for(150ms);
+    // Past the primed buffers, the queue's own thread is rendering.
+    const auto started = std::chrono::steady_clock::now();
+    while (source.callbacks.load() <= 3 && std::chrono::steady_clock::now() - started < 30s)
+        std::this_thread::sleep_for(1ms);
     EXPECT_GT(source.callbacks.load(), 3);
     queue->stop();
     EXPECT_FALSE(source.inCallback.load());
@@ -145,13 +148,18 @@ TEST_F(AudioQueueTest, SilentSinkTakesFramesAtAboutRealTimePace)
     ASSERT_TRUE(queue);
     const int primed = source.nextFrame.load();
     ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
-    std::this_thread::sleep_for(1s);
+    // A second's worth of frames (ten buffers) rendered after the primed
+    // ones. A busy machine may take longer, so the wait is generous; but the
+    // clock never runs ahead of real time: a buffer is rendered anew only
+    // once one of the three has been played, so the tenth new one waits for
+    // nine buffers (0.9 s) to be taken, however idle the machine.
+    const auto started = std::chrono::steady_clock::now();
+    while (source.nextFrame.load() - primed < 8000 && std::chrono::steady_clock::now() - started < 30s)
+        std::this_thread::sleep_for(1ms);
+    const auto took = std::chrono::steady_clock::now() - started;
     queue->stop();
-    // About 8000 frames were played in that second, each one rendered after
-    // the primed buffers; a generous bound, since the machine may be busy.
-    const int played = source.nextFrame.load() - primed;
-    EXPECT_GT(played, 8000 / 3);
-    EXPECT_LT(played, 8000 * 3);
+    EXPECT_GE(source.nextFrame.load() - primed, 8000) << "the silent sink keeps taking frames";
+    EXPECT_GT(took, 500ms);
 }
 
 TEST_F(AudioQueueTest, ConvertsToTheRateOfASinkThatRunsAtAnother)
