@@ -80,22 +80,26 @@ bool playsStereo(PaDeviceIndex device)
     return Pa_GetDeviceInfo(device)->maxOutputChannels >= kChannels;
 }
 
-// A full name as listed, a device's own name, or the name of a host
-// interface (its default output), in any case.
+// A full name as listed, the name of a host interface (its default output:
+// "JACK" is the JACK server, not ALSA's device of that name), or a device's
+// own name, in any case.
 PaDeviceIndex findDevice(const std::string& name)
 {
     if (name.empty())
         return Pa_GetDefaultOutputDevice();
     const std::string wanted = lowered(name);
     for (PaDeviceIndex device = 0; device < Pa_GetDeviceCount(); ++device) {
-        if (playsStereo(device)
-            && (lowered(deviceName(device)) == wanted || lowered(Pa_GetDeviceInfo(device)->name) == wanted))
+        if (playsStereo(device) && lowered(deviceName(device)) == wanted)
             return device;
     }
     for (PaHostApiIndex api = 0; api < Pa_GetHostApiCount(); ++api) {
-        const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
-        if (lowered(info->name) == wanted || lowered(info->name).starts_with(wanted + " "))
-            return info->defaultOutputDevice;
+        const std::string apiName = lowered(Pa_GetHostApiInfo(api)->name);
+        if (apiName == wanted || apiName.starts_with(wanted + " "))
+            return Pa_GetHostApiInfo(api)->defaultOutputDevice;
+    }
+    for (PaDeviceIndex device = 0; device < Pa_GetDeviceCount(); ++device) {
+        if (playsStereo(device) && lowered(Pa_GetDeviceInfo(device)->name) == wanted)
+            return device;
     }
     return paNoDevice;
 }

@@ -111,14 +111,19 @@ int32_t AudioQueueEngine::start()
 
 int32_t AudioQueueEngine::stop()
 {
+    // From the render callback itself the threads can only be told to end.
+    if (m_renderer.get_id() == std::this_thread::get_id()) {
+        m_running.store(false);
+        m_ring.wakeWriter();
+        return kAudioQueueNoError;
+    }
+    // The sink first: it fades out what the ring holds while the feeding
+    // thread still tops it up; then the threads end.
+    m_sink->stop();
     m_running.store(false);
     m_ring.wakeWriter();
     m_playedReady.release();
-    // From the render callback itself the threads can only be told to end.
-    if (m_renderer.get_id() == std::this_thread::get_id())
-        return kAudioQueueNoError;
     joinThreads();
-    m_sink->stop();
     m_queued.clear();
     m_played.clear();
     m_feeding = {};
