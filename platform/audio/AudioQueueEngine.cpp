@@ -128,6 +128,7 @@ int32_t AudioQueueEngine::stop()
     m_played.clear();
     m_feeding = {};
     m_playingCount = 0;
+    m_rendersDue.store(0);
     m_ring.clear();
     if (m_converter)
         m_converter->reset();
@@ -169,18 +170,20 @@ bool AudioQueueEngine::handBackPlayed()
     const uint64_t silence = m_ring.silencePlayed();
     while (m_playingCount > 0) {
         const PlayingBuffer& playing = m_playing[m_playingHead];
-        if (read < playing.ringEnd || silence < playing.silenceEnd) {
-            m_ring.setWakeAtSilence(playing.silenceEnd);
-            return any;
-        }
+        if (read < playing.ringEnd || silence < playing.silenceEnd)
+            break;
         // The played fifo is as large as the queued one: it never overflows.
+        m_handedBackAt.store(read, std::memory_order_relaxed);
+        m_rendersDue.fetch_add(1, std::memory_order_release);
         m_played.push(playing.buffer);
         m_playedReady.release();
         m_playingHead = (m_playingHead + 1) % m_playing.size();
         --m_playingCount;
         any = true;
     }
-    m_ring.setWakeAtSilence(UINT64_MAX);
+    m_ring.setWakeAtSilence(m_playingCount > 0 ? m_playing[m_playingHead].silenceEnd : UINT64_MAX);
+    if (m_rendersDue.load(std::memory_order_acquire) == 0)
+        m_ring.reportSettled(read);
     return any;
 }
 
@@ -256,7 +259,10 @@ void AudioQueueEngine::render()
             continue;
         }
         m_played.pop();
+        const uint64_t handedBackAt = m_handedBackAt.load(std::memory_order_relaxed);
         m_callback(m_userData, m_owner, buffer);
+        if (m_rendersDue.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            m_ring.reportSettled(handedBackAt);
     }
 }
 

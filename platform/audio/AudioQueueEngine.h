@@ -85,6 +85,11 @@ private:
     // Played, from the feeding thread to the render thread.
     AudioBufferFifo m_played;
     std::counting_semaphore<> m_playedReady { 0 };
+    // Handed back and not yet rendered again, and the read position the
+    // last hand-back was made at: together they tell the ring when the
+    // queue has settled (AudioRing::reportSettled).
+    std::atomic<int> m_rendersDue { 0 };
+    std::atomic<uint64_t> m_handedBackAt { 0 };
     // The feeding thread's own.
     Feeding m_feeding;
     std::array<PlayingBuffer, AudioBufferFifo::kCapacity> m_playing {};

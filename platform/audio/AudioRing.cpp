@@ -125,9 +125,17 @@ uint32_t AudioRing::read(int16_t* samples, uint32_t frames)
     return count;
 }
 
+void AudioRing::reportSettled(uint64_t read)
+{
+    uint64_t settled = m_settled.load(std::memory_order_relaxed);
+    while (settled < read && !m_settled.compare_exchange_weak(settled, read, std::memory_order_release))
+        ;
+}
+
 void AudioRing::clear()
 {
     m_read.store(m_written.load(std::memory_order_relaxed), std::memory_order_release);
+    m_settled.store(m_written.load(std::memory_order_relaxed), std::memory_order_release);
     m_holdUntil.store(m_silence.load(std::memory_order_relaxed), std::memory_order_relaxed);
     m_wakeAtSilence.store(UINT64_MAX, std::memory_order_relaxed);
 }

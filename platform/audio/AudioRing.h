@@ -51,6 +51,12 @@ public:
     uint32_t read(int16_t* samples, uint32_t frames);
     // The most frames the reader took in one play: the device's period.
     uint32_t largestPeriod() const { return m_largestPeriod.load(std::memory_order_relaxed); }
+    // The queue's side: every buffer whose last frame lies before read
+    // position `read` has been handed back and its render callback has
+    // returned. A test's manual clock waits for it (settledThrough) before
+    // it takes more, so what a test changes meets the buffers it means to.
+    void reportSettled(uint64_t read);
+    uint64_t settledThrough() const { return m_settled.load(std::memory_order_acquire); }
     // Empties the ring. Only while neither side runs.
     void clear();
 
@@ -80,6 +86,7 @@ private:
     std::atomic<uint64_t> m_holdUntil { 0 };
     std::atomic<uint64_t> m_wakeAtSilence { UINT64_MAX };
     std::atomic<uint32_t> m_largestPeriod { 0 };
+    std::atomic<uint64_t> m_settled { 0 };
     // Released by every read that takes frames, so the writer wakes once
     // per period the sink takes, when there is room, instead of polling.
     // The reader may be the device's real-time callback, which must never
