@@ -123,6 +123,12 @@ TEST_F(JackPlayback, KeepsOneClientWithTheSamePortsFromRecordToRecord)
     second->stop();
 }
 
+TEST_F(JackPlayback, ListsTheServerAmongTheOutputsAPersonCanChoose)
+{
+    const std::vector<std::string> names = platform::AudioOutput::deviceNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "JACK Audio Connection Kit: system"), names.end());
+}
+
 TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
 {
     // A loud square wave: every frame but the fade's is at full amplitude.
