@@ -15,21 +15,18 @@ constexpr uint32_t kChannels = 2;
 // queue as a device would.
 constexpr double kDevicePeriodSeconds = 0.003;
 constexpr double kLeadSeconds = 0.006;
-constexpr uint32_t kSilentPeriodFrames = 1024;
+constexpr double kSilentPeriodSeconds = 0.05;
 constexpr uint32_t kRingFrames = 16384;
-// Behind by more than this (a stalled machine), the clock starts afresh
-// rather than racing to catch up.
-constexpr auto kMaximumLag = std::chrono::milliseconds(100);
 
 // A listener is told what a device would play, so its clock takes device
 // periods: the delay measured through it is the device's. The silent sink
-// plays to no one and takes long periods, to wake as seldom as a desktop
-// sound server does.
+// plays to no one and takes periods as long as a sound server's longest,
+// to wake seldom.
 uint32_t periodFrames(double sampleRate, const AudioClockListener* listener, uint32_t periodFrames)
 {
     if (periodFrames > 0)
         return std::min(periodFrames, kRingFrames / 2);
-    return listener ? std::max(1u, uint32_t(sampleRate * kDevicePeriodSeconds)) : kSilentPeriodFrames;
+    return std::max(1u, uint32_t(sampleRate * (listener ? kDevicePeriodSeconds : kSilentPeriodSeconds)));
 }
 
 }
@@ -82,8 +79,11 @@ void AudioClockSink::stop()
 
 void AudioClockSink::run(AudioRing& ring)
 {
-    // A listener records what it is told (tests), so only the silent sink
-    // is held to the real-time rules.
+    // A device's thread runs at real-time priority, and so does the clock,
+    // so that a busy machine delays it no more than it would a device. A
+    // listener records what it is told (tests), so only the silent sink is
+    // held to the real-time rules.
+    requestRealTimeScheduling();
     if (!m_listener)
         markAudioRealTimeThread();
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -93,10 +93,10 @@ void AudioClockSink::run(AudioRing& ring)
         ring.play(m_period.data(), m_periodFrames);
         if (m_listener)
             m_listener->took(m_period.data(), m_periodFrames);
-        deadline += period;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - deadline > kMaximumLag)
-            deadline = now;
+        // Woken late, the clock goes on from now, as a device whose period
+        // came late plays it later: taking the missed periods back to back
+        // would drain the ring faster than any device does.
+        deadline = std::max(deadline + period, std::chrono::steady_clock::now());
         std::this_thread::sleep_until(deadline);
     }
 }

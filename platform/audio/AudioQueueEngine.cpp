@@ -15,7 +15,7 @@ constexpr uint32_t kChannels = 2;
 // The sink wakes the feeding thread whenever it takes frames or has played
 // a held silence, and stop() wakes both threads at once; these only bound
 // their sleep should a sink stall.
-constexpr auto kLongestFeedWait = std::chrono::milliseconds(20);
+constexpr auto kLongestFeedWait = std::chrono::milliseconds(200);
 constexpr auto kLongestRenderWait = std::chrono::milliseconds(200);
 
 bool isSilent(const int16_t* samples, uint32_t frames)
@@ -76,8 +76,13 @@ int32_t AudioQueueEngine::enqueueBuffer(AudioQueueBuffer* buffer)
         return kAudioQueueErrInvalidBuffer;
     if (!m_queued.push(buffer))
         return kAudioQueueErrQueueFull;
-    // A feeding thread that ran dry takes it at once, not a period later.
-    m_ring.wakeWriter();
+    // A feeding thread that ran dry takes it at once, not a period later;
+    // one that has buffers to go on with is left asleep. Each side stores,
+    // fences and then looks at the other's store, so at least one of them
+    // sees the other: the thread either finds the buffer or is woken.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_feederRanDry.load(std::memory_order_relaxed))
+        m_ring.wakeWriter();
     return kAudioQueueNoError;
 }
 
@@ -145,7 +150,10 @@ void AudioQueueEngine::joinThreads()
 
 uint32_t AudioQueueEngine::leadFrames() const
 {
-    return std::min(m_ring.capacityFrames(), std::max(m_sink->leadFrames(), 2 * m_ring.largestPeriod()));
+    // The sink's lead is left even right after it has taken a period, as
+    // a device's next period may come early; and two periods at least.
+    const uint32_t period = m_ring.largestPeriod();
+    return std::min(m_ring.capacityFrames(), std::max(m_sink->leadFrames() + period, 2 * period));
 }
 
 void AudioQueueEngine::feed()
@@ -192,9 +200,12 @@ bool AudioQueueEngine::fillRing()
     bool any = false;
     while (true) {
         if (!m_feeding.buffer) {
+            m_feederRanDry.store(true, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
             AudioQueueBuffer* next = m_queued.front();
             if (!next)
                 return any;
+            m_feederRanDry.store(false, std::memory_order_relaxed);
             if (m_sink->keepsTime() && m_ring.holdsSilenceBeforeFrames())
                 return any;
             m_queued.pop();

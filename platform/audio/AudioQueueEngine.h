@@ -90,6 +90,8 @@ private:
     // queue has settled (AudioRing::reportSettled).
     std::atomic<int> m_rendersDue { 0 };
     std::atomic<uint64_t> m_handedBackAt { 0 };
+    // The feeding thread found no queued buffer: the next one wakes it.
+    std::atomic<bool> m_feederRanDry { false };
     // The feeding thread's own.
     Feeding m_feeding;
     std::array<PlayingBuffer, AudioBufferFifo::kCapacity> m_playing {};

@@ -18,9 +18,9 @@ public:
     // How many frames the ring in front of the sink can hold: room for the
     // largest period a device may take at once, twice over.
     virtual uint32_t ringFrames() const = 0;
-    // How many frames the queue keeps ready in the ring at least; it keeps
-    // two of the sink's periods when those are longer. Every frame of it is
-    // latency, so no more than riding out a late wake-up needs.
+    // How many frames the queue keeps ready in the ring beyond the period
+    // the sink takes at once (and two periods at least). Every frame of it
+    // is latency, so no more than riding out a late wake-up needs.
     virtual uint32_t leadFrames() const = 0;
     // True when the sink plays in real time on its own and plays silence
     // when nothing is ready: the queue may then hold silence in the ring

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server->running()) << server->log();
-        recorder = std::make_unique<jacktest::JackRecorder>(*server, "Solmira", 120);
+        recorder = std::make_unique<jacktest::JackRecorder>(*server, "Solmira:", 120);
         ASSERT_TRUE(recorder->running());
     }
 

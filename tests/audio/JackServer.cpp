@@ -105,13 +105,15 @@ std::string JackServer::log() const
     return text.str();
 }
 
-JackRecorder::JackRecorder(const JackServer& server, std::string client, double maximumSeconds)
-    : m_source(std::move(client))
+JackRecorder::JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds)
+    : m_source(std::move(portPrefix))
 {
     jack_client_t* jack = openClient(server.name(), "solmira-recorder");
     if (!jack)
         return;
-    m_samples.resize(size_t(maximumSeconds * jack_get_sample_rate(jack)) * 2);
+    m_sampleRate = jack_get_sample_rate(jack);
+    m_samples.resize(size_t(maximumSeconds * m_sampleRate) * 2);
+    m_cycles.resize(size_t(maximumSeconds * m_sampleRate) / server.periodFrames() + 2);
     m_inputs[0] = jack_port_register(jack, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     m_inputs[1] = jack_port_register(jack, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(jack, process, this);
@@ -133,7 +135,7 @@ std::vector<std::string> JackRecorder::clientPorts() const
     std::vector<std::string> names;
     if (!m_client)
         return names;
-    const std::string pattern = "^" + m_source + ":";
+    const std::string pattern = "^" + m_source;
     if (const char** ports = jack_get_ports(m_client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
         for (const char** port = ports; *port; ++port)
             names.emplace_back(*port);
@@ -173,8 +175,25 @@ int JackRecorder::process(uint32_t frames, void* self)
         recorder.m_samples[2 * (start + frame) + 1]
             = int16_t(std::lround(std::clamp(right[frame] * 32768.0f, -32768.0f, 32767.0f)));
     }
+    const size_t cycle = recorder.m_cycleCount.load(std::memory_order_relaxed);
+    if (cycle < recorder.m_cycles.size()) {
+        recorder.m_cycles[cycle] = { start, Clock::now() };
+        recorder.m_cycleCount.store(cycle + 1, std::memory_order_release);
+    }
     recorder.m_frames.store(start + count, std::memory_order_release);
     return 0;
+}
+
+std::chrono::steady_clock::time_point JackRecorder::timeOfFrame(uint64_t frame) const
+{
+    const size_t cycles = m_cycleCount.load(std::memory_order_acquire);
+    if (cycles == 0)
+        return {};
+    size_t cycle = 0;
+    while (cycle + 1 < cycles && m_cycles[cycle + 1].firstFrame <= frame)
+        ++cycle;
+    const auto offset = std::chrono::duration<double>(double(frame - m_cycles[cycle].firstFrame) / m_sampleRate);
+    return m_cycles[cycle].time + std::chrono::duration_cast<Clock::duration>(offset);
 }
 
 std::vector<int16_t> JackRecorder::recorded() const

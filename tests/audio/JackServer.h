@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,12 +41,13 @@ private:
     bool m_ready { false };
 };
 
-// A JACK client with two inputs that records, every cycle, what the output
-// ports of `client` play (connected as soon as they appear), as 16-bit
-// stereo: the float samples a 16-bit stream becomes are turned back exactly.
+// A JACK client with two inputs that records, every cycle, what the first
+// two output ports whose names start with `portPrefix` ("Solmira:" for the
+// program's client) play, as 16-bit stereo: the float samples a 16-bit
+// stream becomes are turned back exactly. It notes when each cycle ran.
 class JackRecorder {
 public:
-    JackRecorder(const JackServer& server, std::string client, double maximumSeconds);
+    JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds);
     ~JackRecorder();
     JackRecorder(const JackRecorder&) = delete;
     JackRecorder& operator=(const JackRecorder&) = delete;
@@ -58,8 +60,16 @@ public:
     // Frames recorded so far, and a copy of them (two samples a frame).
     uint64_t frames() const { return m_frames.load(std::memory_order_acquire); }
     std::vector<int16_t> recorded() const;
+    // When the cycle that recorded `frame` ran (steady clock), interpolated
+    // within the cycle; the last cycle's time for frames beyond it.
+    std::chrono::steady_clock::time_point timeOfFrame(uint64_t frame) const;
 
 private:
+    struct Cycle {
+        uint64_t firstFrame;
+        std::chrono::steady_clock::time_point time;
+    };
+
     static int process(uint32_t frames, void* self);
 
     std::string m_source;
@@ -67,6 +77,9 @@ private:
     jack_port_t* m_inputs[2] {};
     std::vector<int16_t> m_samples;
     std::atomic<uint64_t> m_frames { 0 };
+    double m_sampleRate { 0 };
+    std::vector<Cycle> m_cycles;
+    std::atomic<size_t> m_cycleCount { 0 };
 };
 
 // Digital silence inside a recording: the frames of silence between the

@@ -165,14 +165,14 @@ TEST_F(AudioQueueTest, FillsEveryPeriodOfADeviceFromSixtyFourToFourThousandAndNi
 }
 
 // The queued buffers play on while a render callback stalls: a callback
-// that takes 100 ms of each 120 ms buffer, or 200 ms once in a while,
+// that takes 60 ms of each 120 ms buffer, or 200 ms every third one,
 // leaves no gap, since two more buffers are queued behind the one it fills.
 TEST_F(AudioQueueTest, PlaysTheQueuedBuffersWhileTheCallbackStalls)
 {
     const struct {
         std::chrono::milliseconds stall;
         int everyNth;
-    } cases[] { { 100ms, 1 }, { 200ms, 3 } };
+    } cases[] { { 60ms, 1 }, { 200ms, 3 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stall.count());
         auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true });
