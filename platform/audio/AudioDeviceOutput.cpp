@@ -184,11 +184,19 @@ AudioDeviceOutput::AudioDeviceOutput(void* stream, double sampleRate)
 
 void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
 {
+    const auto now = std::chrono::steady_clock::now();
+    const auto lastLength = std::chrono::duration<double>(m_lastFrames / m_sampleRate);
+    m_burst = now - m_lastCallback < lastLength / 4 ? m_burst + frames : frames;
+    m_largestBurst = std::max(m_largestBurst, m_burst);
+    m_lastCallback = now;
+    m_lastFrames = frames;
     AudioRing* ring = m_ring.load(std::memory_order_acquire);
-    if (!ring)
+    if (!ring) {
         std::memset(samples, 0, size_t(frames) * kChannels * sizeof(int16_t));
-    else
+    } else {
+        ring->notePeriod(m_largestBurst);
         ring->play(samples, frames);
+    }
     if (ring && m_fading.load(std::memory_order_acquire)) {
         for (uint32_t frame = 0; frame < frames; ++frame) {
             const float gain = float(m_fadeLeft) / float(m_fadeFrames);

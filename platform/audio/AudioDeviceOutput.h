@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +50,14 @@ private:
     std::atomic<bool> m_fading { false };
     uint32_t m_fadeLeft { 0 };
     std::atomic<uint64_t> m_periods { 0 };
+    // A sound server may hand its period to PortAudio in pieces called back
+    // to back (JACK's 4096 frames as four callbacks of 1024): the frames of
+    // callbacks that start within a fraction of the last one's length are
+    // one period. The callback's own.
+    std::chrono::steady_clock::time_point m_lastCallback {};
+    uint32_t m_lastFrames { 0 };
+    uint32_t m_burst { 0 };
+    uint32_t m_largestBurst { 0 };
 };
 
 }

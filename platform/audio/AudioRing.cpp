@@ -63,10 +63,15 @@ uint64_t AudioRing::holdSilence(uint32_t frames)
     return until;
 }
 
-uint32_t AudioRing::play(int16_t* samples, uint32_t frames)
+void AudioRing::notePeriod(uint32_t frames)
 {
     if (frames > m_largestPeriod.load(std::memory_order_relaxed))
         m_largestPeriod.store(frames, std::memory_order_relaxed);
+}
+
+uint32_t AudioRing::play(int16_t* samples, uint32_t frames)
+{
+    notePeriod(frames);
     uint64_t read = m_read.load(std::memory_order_relaxed);
     const uint64_t silenceBefore = m_silence.load(std::memory_order_relaxed);
     uint64_t silence = silenceBefore;

@@ -49,8 +49,12 @@ public:
     // A test's side: copies up to `frames` ready frames out; answers how
     // many. Only for rings in which no silence is held.
     uint32_t read(int16_t* samples, uint32_t frames);
-    // The most frames the reader took in one play: the device's period.
+    // The most frames the reader took in one play, or in one burst of plays
+    // (see notePeriod): the device's period.
     uint32_t largestPeriod() const { return m_largestPeriod.load(std::memory_order_relaxed); }
+    // Reader only: the device takes `frames` frames at once, in one play or
+    // in several back to back.
+    void notePeriod(uint32_t frames);
     // The queue's side: every buffer whose last frame lies before read
     // position `read` has been handed back and its render callback has
     // returned. A test's manual clock waits for it (settledThrough) before
