@@ -139,8 +139,12 @@ int playRecord(uint32_t period, double seconds, const char* label)
     useJackOutput();
     fixtures::TemporaryDirectory directory;
     auto player = TTAudioPlayer::create(writeRecord(directory, seconds).string());
-    if (!player->load() || !recorder.connect())
+    if (!player->load())
         return 1;
+    if (!recorder.connect()) {
+        std::printf("| %s | %u | %.1f | all: no sound reached the server |\n", label, period, seconds);
+        return 0;
+    }
     player->setSpeed(1);
     const auto frames = size_t(seconds * kRate);
     std::vector<int16_t> heard;
@@ -204,8 +208,13 @@ int playStalling(uint32_t period, std::chrono::milliseconds stall, int every, do
         queue->allocateBuffer(5292 * 4, buffer);
         StallingSource::render(&source, queue.get(), buffer);
     }
-    if (queue->start() != platform::kAudioQueueNoError || !recorder.connect())
+    if (queue->start() != platform::kAudioQueueNoError)
         return 1;
+    if (!recorder.connect()) {
+        std::printf("| callback stalls %lld ms every %d buffers | %u | %.1f | all: no sound reached the server |\n",
+            static_cast<long long>(stall.count()), every, period, seconds);
+        return 0;
+    }
     const auto frames = size_t(seconds * kRate);
     std::vector<int16_t> heard;
     waitFor(
