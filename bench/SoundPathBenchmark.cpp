@@ -338,13 +338,17 @@ double loadSeconds()
     return text ? std::atof(text) : 60;
 }
 
+// This program's name as started: the rows run under it too, so that a
+// sound server names their clients alike.
+const char* programName = "SoundPathBenchmark";
+
 // Runs this program again with `arguments`, whose one line is a row.
 void row(const std::vector<std::string>& arguments)
 {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
-        std::vector<char*> argv { const_cast<char*>("/proc/self/exe"), const_cast<char*>("--row") };
+        std::vector<char*> argv { const_cast<char*>(programName), const_cast<char*>("--row") };
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -423,6 +427,7 @@ extern "C" sf_count_t sf_read_raw(SNDFILE* file, void* buffer, sf_count_t bytes)
 
 int main(int argc, char** argv)
 {
+    programName = argv[0];
     if (argc > 2 && std::strcmp(argv[1], "--row") == 0)
         return runRow(argc - 2, argv + 2);
     const std::string only = argc > 1 ? argv[1] : "";
