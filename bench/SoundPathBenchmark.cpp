@@ -243,8 +243,8 @@ uint16_t patternFrame(int16_t left)
     return uint16_t(uint16_t(uint16_t(left) - 0x0102) * inverse);
 }
 
-// One row of the lag table: touches that double the speed's target for a
-// moment while the record plays at speed 1; each lag is from the touch to
+// One row of the lag table: touches that double the speed's target for
+// 0.3 s while the record plays at speed 1; each lag is from the touch to
 // the first recorded frame that no longer follows the one before it.
 int measureLag(uint32_t period, bool low)
 {
@@ -264,10 +264,11 @@ int measureLag(uint32_t period, bool low)
     waitFor([&] { return firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s);
     std::vector<Clock::time_point> touches;
     for (int touch = 0; touch < kTouches; ++touch) {
-        std::this_thread::sleep_for(600ms);
+        // Held longer than a standard buffer, so that some render sees it.
+        std::this_thread::sleep_for(700ms);
         touches.push_back(Clock::now());
         player->setSpeed(2);
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(300ms);
         player->setSpeed(1);
     }
     std::this_thread::sleep_for(1s);
@@ -284,8 +285,8 @@ int measureLag(uint32_t period, bool low)
         if (2 * frame >= heard.size())
             break;
         lags.push_back(std::chrono::duration<double, std::milli>(recorder.timeOfFrame(frame) - touch).count());
-        // Past this touch's change: speed 1 again, for a while.
-        frame += kRate / 4;
+        // Past this touch's change and its return to speed 1.
+        frame += kRate * 6 / 10;
     }
     if (lags.empty())
         return 1;
