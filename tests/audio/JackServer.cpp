@@ -63,7 +63,7 @@ JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
             dup2(log, 1);
             dup2(log, 2);
         }
-        execlp("jackd", "jackd", "--no-realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+        execlp("jackd", "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
             period.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -15,7 +15,8 @@ namespace jacktest {
 // A private JACK server on the dummy driver (no sound card needed) that
 // runs in real time at a chosen period, synchronously (each cycle waits for
 // every client, so a client that is late on a busy machine delays the
-// cycle instead of dropping it from a recording), started for one test or benchmark
+// cycle instead of dropping it from a recording) and in real time where the
+// system allows it, as a sound server runs on a DJ's machine, started for one test or benchmark
 // and ended with it. Its name is the process's own, set as the default
 // server for this process, so the program's real output path (PortAudio's
 // JACK interface) reaches it: make it before PortAudio starts.
