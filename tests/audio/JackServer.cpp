@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,9 @@ JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
     const std::string rate = std::to_string(sampleRate);
     m_pid = fork();
     if (m_pid == 0) {
+        // Ended with the test even when the test cannot end it (a sanitizer
+        // halting it, a crash).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, 1);
