@@ -27,6 +27,7 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,7 @@ public:
         for (unsigned core = 0; core < std::thread::hardware_concurrency(); ++core) {
             const pid_t pid = fork();
             if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
                 volatile uint64_t spin = 0;
                 while (true)
                     spin = spin + 1;
