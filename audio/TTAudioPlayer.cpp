@@ -4,6 +4,7 @@
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioRender.h"
 #include "audio/TTLowPassFilter.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
 
 #include <algorithm>
@@ -17,12 +18,10 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-// load() looks for the end of the set-up this often.
-constexpr auto kLoadCheckInterval = std::chrono::milliseconds(500);
-// The loading thread looks for stop() this often.
-constexpr auto kIdleInterval = std::chrono::seconds(1);
 constexpr double kSampleBufferSeconds = 0.5;
 constexpr double kQueueBufferSeconds = 0.12;
+// For scratching: a finger's move is heard within a few of these.
+constexpr uint32_t kLowLatencyQueueBufferFrames = 256;
 constexpr float kFullVolume = 1.0f;
 
 }
@@ -63,8 +62,7 @@ bool TTAudioPlayer::load()
         m_playing.store(false);
         return false;
     }
-    while (!m_isLoaded.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(kLoadCheckInterval);
+    m_isLoaded.wait(false, std::memory_order_acquire);
     return m_playing.load();
 }
 
@@ -74,8 +72,9 @@ void TTAudioPlayer::runLoadingThread()
         m_playing.store(false);
     // Every path ends here, so load() returns after any failure too.
     m_isLoaded.store(true, std::memory_order_release);
-    while (m_playing.load())
-        std::this_thread::sleep_for(kIdleInterval);
+    m_isLoaded.notify_all();
+    // Holds the player until it stops, asleep: woken by stop() alone.
+    m_playing.wait(true);
 }
 
 bool TTAudioPlayer::setUp()
@@ -124,7 +123,10 @@ bool TTAudioPlayer::openOutput()
     m_queueFormat.mBytesPerFrame = 2 * m_queueFormat.mChannelsPerFrame;
     m_queueFormat.mBytesPerPacket = m_queueFormat.mBytesPerFrame * m_queueFormat.mFramesPerPacket;
     m_queueFormat.mBitsPerChannel = m_queueFormat.mBytesPerFrame / m_queueFormat.mChannelsPerFrame * 8;
-    m_queueBufferSize = uint32_t(m_queueFormat.mBytesPerFrame * m_queueFormat.mSampleRate * kQueueBufferSeconds);
+    const uint32_t bufferFrames = platform::AudioOutput::isLowLatency()
+        ? kLowLatencyQueueBufferFrames
+        : uint32_t(m_queueFormat.mSampleRate * kQueueBufferSeconds);
+    m_queueBufferSize = m_queueFormat.mBytesPerFrame * bufferFrames;
 
     int32_t status = platform::kAudioQueueNoError;
     m_queue = platform::AudioQueue::newOutput(m_queueFormat, TTAudioRender, this, status);
@@ -153,6 +155,7 @@ bool TTAudioPlayer::startOutput()
 void TTAudioPlayer::stop()
 {
     m_playing.store(false);
+    m_playing.notify_all();
     if (m_queue)
         m_queue->stop();
 }

@@ -36,8 +36,8 @@ public:
     TTAudioPlayer& operator=(const TTAudioPlayer&) = delete;
 
     // Opens the record on the loading thread and starts playing; blocks the
-    // caller, checking every 500 ms, until the set-up is done. True if the
-    // player is playing. Call once. Main thread.
+    // caller until the set-up is done, and no longer. True if the player is
+    // playing. Call once. Main thread.
     bool load();
     // Stops playing and stops the output at once, discarding what is queued.
     // Harmless when repeated or after a failed load. Main thread.

@@ -1,10 +1,10 @@
 // How much delay the audio queue adds in front of its sink, on top of the
 // buffers queued: for each buffer, the time from its hand-back to the render
-// callback (all of it has then gone into the ring in front of the sink) to
-// the moment the sink has taken its last frame. Measured with the
-// real-time capture clock, which takes frames in device-sized periods from
-// a ring sized as the device's; the sound device's own buffer (PortAudio's
-// output latency) comes on top and is printed when a device opens.
+// callback (when it is filled again) to the moment the sink takes its first
+// frame, less the two buffers queued ahead of it. Measured with the
+// real-time capture clock, which takes frames in device-sized periods as a
+// device would; the sound device's own buffer (PortAudio's output latency)
+// comes on top.
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
@@ -73,7 +73,7 @@ int main()
     // How many frames the clock had taken, and when.
     std::vector<Count> counts;
     counts.reserve(100000);
-    const uint64_t enough = uint64_t(kMeasured + kBuffers + 1) * kBufferFrames;
+    const uint64_t enough = uint64_t(kMeasured + kBuffers + 2) * kBufferFrames;
     for (uint64_t frames = 0; frames < enough;) {
         frames = capture->recordedFrames();
         if (counts.empty() || counts.back().frames != frames)
@@ -87,17 +87,23 @@ int main()
     uint64_t offset = 0;
     while (2 * offset < heard.size() && heard[2 * offset] != 1)
         ++offset;
+    // Hand-back i refills the buffer numbered kBuffers + 1 + i, which plays
+    // after the kBuffers - 1 buffers still queued.
+    const double queuedMilliseconds = 1000.0 * (kBuffers - 1) * kBufferFrames / kRate;
     std::vector<double> delays;
-    for (int buffer = 0; buffer < kMeasured; ++buffer) {
-        const uint64_t lastFrame = offset + uint64_t(buffer + 1) * kBufferFrames;
-        const auto taken = std::find_if(counts.begin(), counts.end(), [&](const Count& count) { return count.frames >= lastFrame; });
-        delays.push_back(std::chrono::duration<double, std::milli>(taken->time - handBacks.times[size_t(buffer)]).count());
+    for (int handBack = 0; handBack < kMeasured; ++handBack) {
+        const uint64_t firstFrame = offset + uint64_t(kBuffers + handBack) * kBufferFrames + 1;
+        const auto taken = std::find_if(counts.begin(), counts.end(), [&](const Count& count) { return count.frames >= firstFrame; });
+        delays.push_back(std::chrono::duration<double, std::milli>(taken->time - handBacks.times[size_t(handBack)]).count()
+            - queuedMilliseconds);
     }
     std::sort(delays.begin(), delays.end());
     double sum = 0;
     for (double delay : delays)
         sum += delay;
-    std::printf("delay in front of the sink, %d buffers of 0.12 s at 44.1 kHz (real-time clock, 3 ms periods)\n", kMeasured);
+    std::printf("delay added in front of the sink above the queued buffers, %d buffers of 0.12 s at 44.1 kHz"
+                " (real-time clock, 3 ms periods)\n",
+        kMeasured);
     std::printf("%-10s %-10s %-10s %-10s\n", "min ms", "median ms", "mean ms", "max ms");
     std::printf("%-10.2f %-10.2f %-10.2f %-10.2f\n", delays.front(), delays[delays.size() / 2], sum / double(delays.size()),
         delays.back());

@@ -17,3 +17,9 @@ target_link_libraries(QueueLatencyBenchmark PRIVATE solmira_platform_audio)
 
 add_executable(PlaybackCheck ${CMAKE_CURRENT_LIST_DIR}/PlaybackCheck.cpp ${player_bench_fixtures})
 target_link_libraries(PlaybackCheck PRIVATE ${player_bench_libraries})
+
+# The sound path through a private JACK server: gaps, touch-to-sound lag and
+# idle CPU, printed as markdown tables (see the program's header).
+add_executable(SoundPathBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundPathBenchmark.cpp
+    ${CMAKE_SOURCE_DIR}/tests/audio/JackServer.cpp ${player_bench_fixtures})
+target_link_libraries(SoundPathBenchmark PRIVATE ${player_bench_libraries} ${CMAKE_DL_LIBS})

@@ -1,14 +1,25 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/CommandLine.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     const platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)
         return commandLine.exitCode;
+    const platform::CommandLineOptions& options = commandLine.options;
+    if (options.listOutputs) {
+        for (const std::string& name : platform::AudioOutput::deviceNames())
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    platform::AudioOutput::useDeviceSink(options.output);
+    platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
 
     // The platform's loop loads the interface description (which makes the
     // one speed handler and starts its motion thread) and runs until the

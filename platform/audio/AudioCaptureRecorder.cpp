@@ -52,7 +52,21 @@ bool AudioCaptureRecorder::pull(uint32_t frames, std::vector<int16_t>& samples, 
             return false;
         std::this_thread::sleep_for(kPollInterval);
     }
+    // As a device's next period comes only after the queue has dealt with
+    // the last one, the next pull comes only once the queue has handed back
+    // and rendered again every buffer that this one finished.
+    while (!settled()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
     return true;
+}
+
+bool AudioCaptureRecorder::settled() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_ring || m_ring->settledThrough() >= m_ring->framesRead();
 }
 
 uint32_t AudioCaptureRecorder::takeReady(uint32_t frames, std::vector<int16_t>& samples)

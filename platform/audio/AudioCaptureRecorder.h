@@ -32,6 +32,7 @@ public:
 private:
     // Takes what is ready, at most `frames`; answers how many it took.
     uint32_t takeReady(uint32_t frames, std::vector<int16_t>& samples);
+    bool settled() const;
 
     const AudioCaptureOptions m_options;
     mutable std::mutex m_mutex;

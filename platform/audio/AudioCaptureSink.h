@@ -18,6 +18,9 @@ public:
     // the test's pulls by less than a buffer: a speed set before pulling
     // reaches every buffer rendered after the primed ones.
     uint32_t ringFrames() const override { return 256; }
+    uint32_t leadFrames() const override { return 256; }
+    // Nothing plays between pulls: every frame, silent or not, is written.
+    bool keepsTime() const override { return false; }
     bool start(AudioRing& ring) override;
     void stop() override;
 

@@ -5,47 +5,36 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kChannels = 2;
-// Periods and ring as the sound device's, so the clock paces the render
-// thread as a device would.
+// A device's period and lead as the sound device's, so the clock paces the
+// queue as a device would.
 constexpr double kDevicePeriodSeconds = 0.003;
-constexpr double kRingSeconds = 0.006;
-// Behind by more than this (a stalled machine), the clock starts afresh
-// rather than racing to catch up.
-constexpr auto kMaximumLag = std::chrono::milliseconds(100);
-
-uint32_t devicePeriodFrames(double sampleRate)
-{
-    return std::max(1u, uint32_t(sampleRate * kDevicePeriodSeconds));
-}
-
-uint32_t ringFramesAt(double sampleRate)
-{
-    return std::max(2 * devicePeriodFrames(sampleRate), uint32_t(sampleRate * kRingSeconds));
-}
+constexpr double kLeadSeconds = 0.006;
+constexpr double kSilentPeriodSeconds = 0.05;
+constexpr uint32_t kRingFrames = 16384;
 
 // A listener is told what a device would play, so its clock takes device
 // periods: the delay measured through it is the device's. The silent sink
-// plays to no one and takes the whole ring at each tick instead, which
-// halves its own wake-ups and the render thread's; the render thread still
-// has one ring's length of time to fill the ring again.
-uint32_t periodFrames(double sampleRate, const AudioClockListener* listener)
+// plays to no one and takes periods as long as a sound server's longest,
+// to wake seldom.
+uint32_t periodFrames(double sampleRate, const AudioClockListener* listener, uint32_t periodFrames)
 {
-    return listener ? devicePeriodFrames(sampleRate) : ringFramesAt(sampleRate);
+    if (periodFrames > 0)
+        return std::min(periodFrames, kRingFrames / 2);
+    return std::max(1u, uint32_t(sampleRate * (listener ? kDevicePeriodSeconds : kSilentPeriodSeconds)));
 }
 
 }
 
-AudioClockSink::AudioClockSink(double sampleRate, AudioClockListener* listener)
+AudioClockSink::AudioClockSink(double sampleRate, AudioClockListener* listener, uint32_t frames)
     : m_sampleRate(sampleRate)
     , m_listener(listener)
-    , m_periodFrames(periodFrames(sampleRate, listener))
+    , m_periodFrames(periodFrames(sampleRate, listener, frames))
     , m_period(size_t(m_periodFrames) * kChannels)
 {
 }
@@ -57,7 +46,12 @@ AudioClockSink::~AudioClockSink()
 
 uint32_t AudioClockSink::ringFrames() const
 {
-    return ringFramesAt(m_sampleRate);
+    return kRingFrames;
+}
+
+uint32_t AudioClockSink::leadFrames() const
+{
+    return std::max(2 * m_periodFrames, uint32_t(m_sampleRate * kLeadSeconds));
 }
 
 bool AudioClockSink::start(AudioRing& ring)
@@ -85,23 +79,24 @@ void AudioClockSink::stop()
 
 void AudioClockSink::run(AudioRing& ring)
 {
-    // A listener records what it is told (tests), so only the silent sink
-    // is held to the real-time rules.
+    // A device's thread runs at real-time priority, and so does the clock,
+    // so that a busy machine delays it no more than it would a device. A
+    // listener records what it is told (tests), so only the silent sink is
+    // held to the real-time rules.
+    requestRealTimeScheduling();
     if (!m_listener)
         markAudioRealTimeThread();
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(m_periodFrames / m_sampleRate));
     auto deadline = std::chrono::steady_clock::now();
     while (m_running.load()) {
-        const uint32_t ready = ring.read(m_period.data(), m_periodFrames);
-        std::memset(m_period.data() + size_t(ready) * kChannels, 0,
-            size_t(m_periodFrames - ready) * kChannels * sizeof(int16_t));
+        ring.play(m_period.data(), m_periodFrames);
         if (m_listener)
             m_listener->took(m_period.data(), m_periodFrames);
-        deadline += period;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - deadline > kMaximumLag)
-            deadline = now;
+        // Woken late, the clock goes on from now, as a device whose period
+        // came late plays it later: taking the missed periods back to back
+        // would drain the ring faster than any device does.
+        deadline = std::max(deadline + period, std::chrono::steady_clock::now());
         std::this_thread::sleep_until(deadline);
     }
 }

@@ -17,16 +17,19 @@ public:
 
 // A sink without a device: a thread of its own takes one period of frames
 // from the ring every period of real time, as a device would, with silence
-// where none were ready. Without a listener the frames are dropped (the
-// silent sink that keeps the program running without a sound card), and a
-// period is the whole ring.
+// where none were ready. Without a listener the frames are dropped: the
+// silent sink that keeps the program running without a sound card.
 class AudioClockSink final : public AudioSink {
 public:
-    AudioClockSink(double sampleRate, AudioClockListener* listener);
+    // `periodFrames` 0: a device's usual period for a listener, a sound
+    // server's common one (fewer wake-ups) for the silent sink.
+    AudioClockSink(double sampleRate, AudioClockListener* listener, uint32_t periodFrames = 0);
     ~AudioClockSink() override;
 
     double sampleRate() const override { return m_sampleRate; }
     uint32_t ringFrames() const override;
+    uint32_t leadFrames() const override;
+    bool keepsTime() const override { return true; }
     bool start(AudioRing& ring) override;
     void stop() override;
 

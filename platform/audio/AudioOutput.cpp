@@ -3,6 +3,7 @@
 #include "platform/audio/AudioCaptureRecorder.h"
 #include "platform/audio/AudioCaptureSink.h"
 #include "platform/audio/AudioClockSink.h"
+#include "platform/audio/AudioDeviceOutput.h"
 #include "platform/audio/AudioDeviceSink.h"
 #include "platform/audio/AudioRealTime.h"
 
@@ -18,8 +19,11 @@ enum class SinkKind { device, silentClock, capture };
 struct SinkChoice {
     std::mutex mutex;
     SinkKind kind { SinkKind::device };
+    std::string deviceName;
     std::shared_ptr<AudioCaptureRecorder> capture;
 };
+
+std::atomic<bool> lowLatency { false };
 
 // Made once and never destroyed: a player's loading thread may still open
 // an output while the process exits.
@@ -29,12 +33,13 @@ SinkChoice& sinkChoice()
     return *choice;
 }
 
-void choose(SinkKind kind, std::shared_ptr<AudioCaptureRecorder> capture)
+void choose(SinkKind kind, std::shared_ptr<AudioCaptureRecorder> capture, std::string deviceName = {})
 {
     SinkChoice& choice = sinkChoice();
     std::lock_guard lock(choice.mutex);
     choice.kind = kind;
     choice.capture = std::move(capture);
+    choice.deviceName = std::move(deviceName);
 }
 
 // Without a sound card the program plays on to a silent clock, so the deck
@@ -53,16 +58,31 @@ std::unique_ptr<AudioSink> captureSink(const std::shared_ptr<AudioCaptureRecorde
     const double rate = options.sampleRate > 0 ? options.sampleRate : streamRate;
     if (options.realTimeClock) {
         capture->attach(nullptr, rate);
-        return std::make_unique<AudioClockSink>(rate, capture.get());
+        return std::make_unique<AudioClockSink>(rate, capture.get(), options.periodFrames);
     }
     return std::make_unique<AudioCaptureSink>(capture, rate);
 }
 
 }
 
-void AudioOutput::useDeviceSink()
+void AudioOutput::useDeviceSink(std::string name)
 {
-    choose(SinkKind::device, nullptr);
+    choose(SinkKind::device, nullptr, std::move(name));
+}
+
+std::vector<std::string> AudioOutput::deviceNames()
+{
+    return AudioDeviceOutput::names();
+}
+
+void AudioOutput::useLowLatency(bool low)
+{
+    lowLatency.store(low);
+}
+
+bool AudioOutput::isLowLatency()
+{
+    return lowLatency.load();
 }
 
 void AudioOutput::useNullSink()
@@ -84,6 +104,7 @@ std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate)
     std::unique_lock lock(choice.mutex);
     const SinkKind kind = choice.kind;
     const std::shared_ptr<AudioCaptureRecorder> capture = choice.capture;
+    const std::string deviceName = choice.deviceName;
     lock.unlock();
     switch (kind) {
     case SinkKind::capture:
@@ -93,8 +114,8 @@ std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate)
     case SinkKind::device:
         break;
     }
-    if (std::unique_ptr<AudioSink> device = AudioDeviceSink::open(streamRate))
-        return device;
+    if (AudioDeviceOutput* device = AudioDeviceOutput::open(deviceName))
+        return std::make_unique<AudioDeviceSink>(*device);
     return silentClockInsteadOfDevice(streamRate);
 }
 

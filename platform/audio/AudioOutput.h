@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The one seam through which the process chooses where audio queues play:
@@ -22,17 +23,29 @@ struct AudioCaptureOptions {
     // as a device would, and nothing plays in between. true: a clock takes
     // them in real time, like a device, and records everything it took.
     bool realTimeClock { false };
+    // The real-time clock's period, as a device's (0: 3 ms worth).
+    uint32_t periodFrames { 0 };
 };
 
 class AudioOutput {
 public:
-    // The PortAudio default output device (falls back to the silent clock
-    // when none can be opened).
-    static void useDeviceSink();
+    // The sound device named `name` as deviceNames() lists it (or a
+    // device's own name, or a host interface's, such as "JACK" or "ALSA"),
+    // the system's default when empty. It is opened once and kept open for
+    // every later queue. Where it cannot be opened (no sound card, no such
+    // device) queues play to a silent clock, and say so once.
+    static void useDeviceSink(std::string name = {});
+    // The output devices a person can choose from. Blocking.
+    static std::vector<std::string> deviceNames();
     // A clock that takes frames in real time and discards them.
     static void useNullSink();
     // A capture sink; the object stays readable after the queues are gone.
     static std::shared_ptr<AudioCapture> useCaptureSink(AudioCaptureOptions options = {});
+
+    // Short output buffers for scratching, in place of the standard ones;
+    // players made afterwards follow it.
+    static void useLowLatency(bool low);
+    static bool isLowLatency();
 };
 
 // What a capture sink heard: 16-bit interleaved stereo frames in the order

@@ -1,5 +1,9 @@
 #include "platform/audio/AudioRealTime.h"
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +17,11 @@ namespace {
 // Kept in release builds too: setting it costs one store per thread, and the
 // tests that check the real-time path for allocations and locks need it.
 thread_local bool onAudioRealTimeThread = false;
+
+// JACK's own threads run at 70 or more and a desktop sound server's near
+// 20; 15 stays below both, so the feeding thread never delays the server
+// it feeds, yet any normal process yields to it.
+constexpr int kRealTimePriority = 15;
 
 }
 
@@ -34,6 +43,13 @@ void flushSubnormalsToZero()
 #elif defined(__aarch64__)
     __builtin_aarch64_set_fpcr(__builtin_aarch64_get_fpcr() | (1 << 24));
 #endif
+}
+
+bool requestRealTimeScheduling()
+{
+    sched_param parameters {};
+    parameters.sched_priority = std::min(kRealTimePriority, sched_get_priority_max(SCHED_FIFO));
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
 }
 
 void assertNotOnAudioRealTimeThread([[maybe_unused]] const char* operation)

@@ -17,6 +17,12 @@ bool isAudioRealTimeThread();
 // times slower: an audio thread must not slow down when the music stops.
 void flushSubnormalsToZero();
 
+// Asks the system to run the calling thread first-in first-out at a modest
+// real-time priority, above every normal thread and below the sound
+// server's own. Answers whether it was granted; where it is refused (no
+// privilege, no real-time budget) the thread runs on at normal priority.
+bool requestRealTimeScheduling();
+
 // Debug builds: aborts naming `operation` when called on a marked thread.
 void assertNotOnAudioRealTimeThread(const char* operation);
 

@@ -111,9 +111,9 @@ bool Deck::hearUntil(uint64_t frames)
 
 bool Deck::beforeBuffer(uint32_t buffer, const std::function<void()>& change)
 {
-    // Buffer b is rendered once buffer b - 3 has gone into the ring in
-    // front of the sink, which holds less than one buffer. Halfway through
-    // hearing buffer b - 3, buffer b - 1 is rendered and buffer b is not.
+    // Buffer b is rendered once the last frame of buffer b - 3 has been
+    // heard. Halfway through hearing buffer b - 3, buffer b - 1 is rendered
+    // (the capture waits for that) and buffer b is not.
     const uint64_t halfway = uint64_t(buffer - 3) * kBufferFrames + kBufferFrames / 2;
     if (buffer < 3 || heardFrames() > halfway) {
         ADD_FAILURE() << "too late to change buffer " << buffer;

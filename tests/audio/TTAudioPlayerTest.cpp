@@ -507,3 +507,55 @@ TEST_F(TTAudioPlayerLoading, SizesItsBuffersByTheRecordsRate)
 }
 
 }
+
+namespace {
+
+// load waits for the loading thread's set-up and no longer: five records in
+// a row take far less than the half second each that a fixed wait took.
+TEST_F(TTAudioPlayerLoading, LoadReturnsOnceTheSetUpIsDone)
+{
+    const auto path = directory.file("prompt.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+        fixtures::patternSamples(44100, 2)));
+    platform::AudioOutput::useNullSink();
+    const auto started = std::chrono::steady_clock::now();
+    for (int record = 0; record < 5; ++record) {
+        auto player = TTAudioPlayer::create(path.string());
+        ASSERT_TRUE(player->load());
+        EXPECT_TRUE(player->isPlaying());
+        player->stop();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+    platform::AudioOutput::useDeviceSink();
+}
+
+// With short buffers a change of speed is heard within the three queued
+// buffers of 256 frames and the one being rendered, not a third of a
+// second later.
+TEST_F(TTAudioPlayerLoading, InLowLatencyModeASpeedChangeIsHeardWithinFourShortBuffers)
+{
+    constexpr uint64_t kShortBuffer = 256;
+    const auto path = directory.file("scratch.wav");
+    const std::vector<int16_t> record = fixtures::patternSamples(4 * kRate, 2);
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, record));
+    platform::AudioOutput::useLowLatency(true);
+    {
+        Deck deck;
+        ASSERT_TRUE(deck.load(path));
+        deck.player().setSpeed(1);
+        // Into the record, at speed 1.
+        ASSERT_TRUE(deck.hearUntil(kWindowFrames * 3));
+        const uint64_t touched = deck.heardFrames();
+        ASSERT_TRUE(recordFrameOf(&deck.heard()[2 * (touched - 1)]).has_value());
+        deck.player().setSpeed(2);
+        ASSERT_TRUE(deck.hearUntil(touched + 10 * kShortBuffer));
+        uint64_t frame = touched;
+        while (frame < deck.heardFrames()
+            && recordFrameOf(&deck.heard()[2 * frame]) == *recordFrameOf(&deck.heard()[2 * (frame - 1)]) + 1)
+            ++frame;
+        EXPECT_LE(frame - touched, 4 * kShortBuffer);
+    }
+    platform::AudioOutput::useLowLatency(false);
+}
+
+}

@@ -249,14 +249,14 @@ TEST_F(DeckScreen, ASecondRecordStopsDetachesAndReleasesTheFirst)
 {
     controller().choseMP3File(record("one.wav"));
     std::weak_ptr<TTAudioPlayer> first = controller().audioPlayer();
-    TTAudioPlayer* firstPlayer = first.lock().get();
 
     controller().choseMP3File(record("two.wav"));
     Deck::settle(0.1);
 
+    // Gone, so the player the deck holds is another one (which may well
+    // have been given the first one's memory).
     EXPECT_TRUE(first.expired()) << "the first player is released";
     ASSERT_TRUE(controller().audioPlayer());
-    EXPECT_NE(controller().audioPlayer().get(), firstPlayer);
     EXPECT_TRUE(speedHandler().hasPlayerDelegate());
     EXPECT_FALSE(audioEngineState().audioRepeats.load());
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct CountingSource {
     std::atomic<int> callbacks { 0 };
     std::atomic<bool> inCallback { false };
     std::chrono::milliseconds renderTime { 0 };
+    // The callbacks that take renderTime: every one, or every nth.
+    int stallEvery { 1 };
+    // Buffers (numbered from 0 in the order rendered) left silent; their
+    // frames are counted all the same.
+    std::function<bool(int)> silentWhen;
 
     static void render(void* userData, platform::AudioQueue* queue, platform::AudioQueueBuffer* buffer)
     {
@@ -31,13 +37,16 @@ struct CountingSource {
         source.inCallback.store(true);
         auto* samples = static_cast<int16_t*>(buffer->mAudioData);
         const uint32_t frames = buffer->mAudioDataBytesCapacity / 4;
+        const int number = source.callbacks.load();
+        const bool silent = source.silentWhen && source.silentWhen(number);
         for (uint32_t frame = 0; frame < frames; ++frame) {
-            const int value = source.nextFrame.fetch_add(1);
+            const int value = silent ? 0 : source.nextFrame.load();
+            source.nextFrame.fetch_add(1);
             samples[2 * frame] = int16_t(value);
             samples[2 * frame + 1] = int16_t(-value);
         }
         buffer->mAudioDataByteSize = buffer->mAudioDataBytesCapacity;
-        if (source.renderTime.count() > 0)
+        if (source.renderTime.count() > 0 && number % source.stallEvery == 0)
             std::this_thread::sleep_for(source.renderTime);
         source.callbacks.fetch_add(1);
         source.inCallback.store(false);
@@ -59,6 +68,36 @@ std::unique_ptr<platform::AudioQueue> primedQueue(CountingSource& source, double
         CountingSource::render(&source, queue.get(), buffer);
     }
     return queue;
+}
+
+// Waits for `condition` with a deadline generous enough for a busy machine.
+bool waitFor(const std::function<bool()>& condition, std::chrono::seconds deadline = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Where the numbered frames of a CountingSource, as heard, leave their
+// order (a gap of silence, a frame lost or repeated), counted from the
+// first one heard; nullopt when every frame follows the one before.
+std::optional<size_t> firstFrameOutOfOrder(const std::vector<int16_t>& heard, int firstNumber)
+{
+    size_t start = 0;
+    while (2 * start < heard.size() && heard[2 * start] != int16_t(firstNumber))
+        ++start;
+    if (2 * start >= heard.size())
+        return 0;
+    for (size_t frame = start; 2 * frame + 1 < heard.size(); ++frame) {
+        const auto expected = int16_t(firstNumber + int(frame - start));
+        if (heard[2 * frame] != expected || heard[2 * frame + 1] != int16_t(-expected))
+            return frame - start;
+    }
+    return std::nullopt;
 }
 
 class AudioQueueTest : public testing::Test {
@@ -104,6 +143,94 @@ TEST_F(AudioQueueTest, CallsBackOnlyForBuffersThatWerePlayed)
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(source.callbacks.load(), 4);
     queue->stop();
+}
+
+// A device takes whatever period it is set to, up to 4096 frames at once:
+// every period is filled, none gets silence in the middle of the sound.
+TEST_F(AudioQueueTest, FillsEveryPeriodOfADeviceFromSixtyFourToFourThousandAndNinetySixFrames)
+{
+    for (const uint32_t period : { 64u, 256u, 1024u, 4096u }) {
+        SCOPED_TRACE(period);
+        auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = period });
+        CountingSource source;
+        auto queue = primedQueue(source, 44100, 5292);
+        ASSERT_TRUE(queue);
+        ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+        const uint64_t enough = 2 * period + 4 * 5292;
+        ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > enough; }));
+        queue->stop();
+        const std::vector<int16_t> heard = capture->recorded();
+        EXPECT_EQ(firstFrameOutOfOrder(heard, 1), std::nullopt);
+    }
+}
+
+// The queued buffers play on while a render callback stalls: a callback
+// that takes 60 ms of each 120 ms buffer, or 200 ms every third one,
+// leaves no gap, since two more buffers are queued behind the one it fills.
+TEST_F(AudioQueueTest, PlaysTheQueuedBuffersWhileTheCallbackStalls)
+{
+    const struct {
+        std::chrono::milliseconds stall;
+        int everyNth;
+    } cases[] { { 60ms, 1 }, { 200ms, 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stall.count());
+        auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true });
+        CountingSource source;
+        auto queue = primedQueue(source, 44100, 5292);
+        ASSERT_TRUE(queue);
+        source.renderTime = c.stall;
+        source.stallEvery = c.everyNth;
+        ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+        ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > 44100 * 3 / 2; }));
+        queue->stop();
+        EXPECT_GT(source.callbacks.load(), 6);
+        EXPECT_EQ(firstFrameOutOfOrder(capture->recorded(), 1), std::nullopt);
+    }
+}
+
+TEST_F(AudioQueueTest, HandsABufferBackOnlyOnceItsLastFrameHasBeenTaken)
+{
+    auto capture = platform::AudioOutput::useCaptureSink();
+    CountingSource source;
+    auto queue = primedQueue(source, 8000, 960);
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    std::vector<int16_t> heard;
+    // All but the last frame of the first buffer: it is still playing.
+    ASSERT_TRUE(capture->pull(959, heard));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(source.callbacks.load(), 3);
+    ASSERT_TRUE(capture->pull(1, heard));
+    EXPECT_TRUE(waitFor([&] { return source.callbacks.load() == 4; }));
+    queue->stop();
+}
+
+// A silent buffer is not written into the ring but held there as silence,
+// for exactly its length: what follows it comes when it is due.
+TEST_F(AudioQueueTest, PlaysSilentBuffersForExactlyTheirLength)
+{
+    auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = 64 });
+    CountingSource source;
+    // Buffers 2, 3 and 5 of every six are silent.
+    source.silentWhen = [](int buffer) { return buffer % 6 == 2 || buffer % 6 == 3 || buffer % 6 == 5; };
+    auto queue = primedQueue(source, 8000, 400);
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
+    ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > 14 * 400; }));
+    queue->stop();
+    const std::vector<int16_t> heard = capture->recorded();
+    // From the first buffer's second frame on (its first is numbered 0).
+    size_t start = 0;
+    while (2 * start < heard.size() && heard[2 * start] != 1)
+        ++start;
+    ASSERT_LT(2 * start, heard.size());
+    for (size_t frame = 1; frame < 12 * 400; ++frame) {
+        const size_t at = 2 * (start + frame - 1);
+        const int buffer = int(frame / 400);
+        const auto expected = source.silentWhen(buffer) ? int16_t(0) : int16_t(frame);
+        ASSERT_EQ(heard[at], expected) << "frame " << frame;
+    }
 }
 
 TEST_F(AudioQueueTest, StopsAtOnceWhileTheCallbackRenders)
@@ -246,24 +373,22 @@ TEST_F(AudioQueueTest, CaptureTimesOutWithoutAQueue)
     EXPECT_TRUE(heard.empty());
 }
 
-TEST_F(AudioQueueTest, WithoutASoundCardPlaysOnSilentlyAndSaysSoOnce)
+TEST_F(AudioQueueTest, WithoutADeviceToOpenPlaysOnSilentlyAndSaysSoOnce)
 {
-    platform::AudioOutput::useDeviceSink();
+    // A device that cannot exist, whatever sound this machine has.
+    platform::AudioOutput::useDeviceSink("no such output device: 7f3c");
     CountingSource source;
     testing::internal::CaptureStderr();
     auto first = primedQueue(source, 44100, 5292);
     auto second = primedQueue(source, 22050, 2646);
     const std::string messages = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(first && second);
-    if (messages.empty())
-        GTEST_SKIP() << "this machine has a sound device";
     // One line of our own, none of the sound servers' own noise.
     EXPECT_EQ(messages, "Solmira: no audio output device could be opened; playing without sound.\n");
-    // The silent clock takes the first buffer (0.12 s) and asks for more.
+    // The silent clock plays the buffers in real time and asks for more.
     EXPECT_EQ(first->start(), platform::kAudioQueueNoError);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(waitFor([&] { return source.callbacks.load() > 7; }));
     first->stop();
-    EXPECT_GT(source.callbacks.load(), 6);
 }
 
 TEST(AudioRealTime, FlushesSubnormalsToZeroOnTheThreadThatAsks)
@@ -354,6 +479,57 @@ TEST(AudioRing, AWriterWaitingForRoomWakesWhenTheReaderTakesFramesOrWhenWoken)
         writer.join();
         EXPECT_LT(waited, 20s);
     }
+}
+
+}
+
+namespace {
+
+// A stretch of silence held in the ring is played without being written,
+// and the writer sleeps through it: woken only when it is over.
+TEST(AudioRing, PlaysHeldSilenceWithoutWakingTheWriterUntilItIsOver)
+{
+    platform::AudioRing ring(64);
+    const std::vector<int16_t> before { 1, -1, 2, -2 };
+    const std::vector<int16_t> after { 3, -3 };
+    ASSERT_EQ(ring.write(before.data(), 2), 2u);
+    const uint64_t silenceEnd = ring.holdSilence(5);
+    EXPECT_EQ(silenceEnd, 5u);
+    EXPECT_FALSE(ring.holdsSilenceBeforeFrames());
+    ASSERT_EQ(ring.write(after.data(), 1), 1u);
+    EXPECT_TRUE(ring.holdsSilenceBeforeFrames());
+    ring.setWakeAtSilence(silenceEnd);
+    std::vector<int16_t> out(8);
+    // The frames before the silence, then three of its five frames.
+    EXPECT_EQ(ring.play(out.data(), 4), 2u);
+    EXPECT_EQ(out, (std::vector<int16_t> { 1, -1, 2, -2, 0, 0, 0, 0 }));
+    ring.waitForRoom(0us); // the frames taken woke it; let that pass
+    EXPECT_EQ(ring.play(out.data(), 1), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    ring.waitForRoom(50ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms) << "woken while the silence went on";
+    // The rest of the silence, then the frame after it, on time.
+    EXPECT_EQ(ring.play(out.data(), 4), 1u);
+    EXPECT_EQ(out, (std::vector<int16_t> { 0, 0, 0, 0, 3, -3, 0, 0 }));
+    EXPECT_EQ(ring.silencePlayed(), 6u);
+    ring.waitForRoom(1min);
+    EXPECT_FALSE(ring.holdsSilenceBeforeFrames());
+}
+
+// Held silence in a row grows one stretch; silence played for want of
+// frames before a stretch is due counts towards it.
+TEST(AudioRing, HeldSilenceInARowAddsUpAndCountsSilenceAlreadyPlayed)
+{
+    platform::AudioRing ring(64);
+    std::vector<int16_t> out(20);
+    EXPECT_EQ(ring.play(out.data(), 2), 0u); // nothing written: silence
+    EXPECT_EQ(ring.holdSilence(3), 5u);
+    EXPECT_EQ(ring.holdSilence(4), 9u);
+    const std::vector<int16_t> frame { 7, -7 };
+    ASSERT_EQ(ring.write(frame.data(), 1), 1u);
+    EXPECT_EQ(ring.play(out.data(), 8), 1u);
+    EXPECT_EQ(out[14], 7);
+    EXPECT_EQ(ring.silencePlayed(), 9u);
 }
 
 }

@@ -1,0 +1,444 @@
+// The sound path measured through a real sound server: a private JACK
+// server on the dummy driver, which the program's own output (PortAudio's
+// JACK interface) plays into while a JACK client of the benchmark records
+// what the server is given. Prints markdown tables:
+//   gaps        frames of silence inserted into a playing record, at device
+//               periods of 64 to 4096 frames, with render callbacks that
+//               stall, with a record read 8 ms slower per refill, and with a
+//               CPU-bound process on every core;
+//   lag         from a synthetic touch (the speed's target changes) to the
+//               recorded sound's change, standard and low-latency buffers;
+//   idle        CPU used with a record loaded and the motor off.
+// Each row runs in a child process of its own, since PortAudio starts once
+// per process with the server it finds then.
+//   SoundPathBenchmark                 every table
+//   SoundPathBenchmark gaps|lag|idle   one table
+// SOLMIRA_BENCH_LOAD_SECONDS sets how long the row under load plays (60;
+// 0 leaves it out).
+
+#include "audio/TTAudioPlayer.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioQueue.h"
+#include "tests/audio/JackServer.h"
+#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
+
+#include <sndfile.h>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 44100;
+// Periods for the rows that are not about the period: a small one, where
+// the margin in front of the device is thinnest.
+constexpr uint32_t kLoadedPeriod = 256;
+constexpr uint32_t kLagPeriod = 128;
+
+// A record read this much slower: each refill of the player's sample
+// buffer waits this long first (one seek of a disk).
+std::atomic<int> slowReadMilliseconds { 0 };
+
+// The benchmark's own choices of output: the program's JACK output, and the
+// buffers' length.
+void useJackOutput()
+{
+    platform::AudioOutput::useDeviceSink("JACK");
+}
+
+void useLowLatency(bool low)
+{
+    platform::AudioOutput::useLowLatency(low);
+}
+
+// Where the program's sound appears in the server.
+const char* const kProgramPorts = "Solmira:";
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::seconds deadline)
+{
+    const auto end = Clock::now() + deadline;
+    while (!condition()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+size_t firstSoundingFrame(const std::vector<int16_t>& heard, size_t from = 0)
+{
+    size_t frame = from;
+    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
+        ++frame;
+    return frame;
+}
+
+std::filesystem::path writeRecord(const fixtures::TemporaryDirectory& directory, double seconds)
+{
+    const auto path = directory.file("bench.wav");
+    fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
+        fixtures::patternSamples(int64_t(seconds * kRate), 2));
+    return path;
+}
+
+// Busy loops on every core, ended with the object.
+class Hogs {
+public:
+    Hogs()
+    {
+        for (unsigned core = 0; core < std::thread::hardware_concurrency(); ++core) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile uint64_t spin = 0;
+                while (true)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    ~Hogs()
+    {
+        for (const pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+// One row of the gaps table: a record of `seconds` played at speed 1.
+int playRecord(uint32_t period, double seconds, const char* label)
+{
+    jacktest::JackServer server(period, kRate);
+    if (!server.running()) {
+        std::fprintf(stderr, "jackd did not start: %s\n", server.log().c_str());
+        return 1;
+    }
+    jacktest::JackRecorder recorder(server, kProgramPorts, seconds + 30);
+    useJackOutput();
+    fixtures::TemporaryDirectory directory;
+    auto player = TTAudioPlayer::create(writeRecord(directory, seconds).string());
+    if (!player->load())
+        return 1;
+    if (!recorder.connect()) {
+        std::printf("| %s | %u | %.1f | all: no sound reached the server |\n", label, period, seconds);
+        return 0;
+    }
+    player->setSpeed(1);
+    const auto frames = size_t(seconds * kRate);
+    std::vector<int16_t> heard;
+    const bool complete = waitFor(
+        [&] {
+            heard = recorder.recorded();
+            const size_t start = firstSoundingFrame(heard);
+            return 2 * start < heard.size() && heard.size() / 2 >= start + frames;
+        },
+        std::chrono::seconds(int(seconds) * 3 + 30));
+    player->stop();
+    const size_t start = firstSoundingFrame(heard);
+    const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
+        heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
+    std::printf("| %s | %u | %.1f | %llu%s |\n", label, period, seconds,
+        static_cast<unsigned long long>(jacktest::silentFramesBetweenSound(played, 1)), complete ? "" : " (incomplete)");
+    return 0;
+}
+
+// Numbers its frames (left counts up, right is its negation) and stalls
+// `stall` in every `every`th callback.
+struct StallingSource {
+    std::chrono::milliseconds stall;
+    int every;
+    std::atomic<int> callbacks { 0 };
+    int next { 1 };
+
+    static void render(void* userData, platform::AudioQueue* queue, platform::AudioQueueBuffer* buffer)
+    {
+        auto& source = *static_cast<StallingSource*>(userData);
+        auto* samples = static_cast<int16_t*>(buffer->mAudioData);
+        for (uint32_t frame = 0; frame < buffer->mAudioDataBytesCapacity / 4; ++frame, ++source.next) {
+            // Never 0, so that only inserted silence is silent.
+            const auto value = int16_t(source.next % 30000 + 1);
+            samples[2 * frame] = value;
+            samples[2 * frame + 1] = int16_t(-value);
+        }
+        buffer->mAudioDataByteSize = buffer->mAudioDataBytesCapacity;
+        if (source.callbacks.fetch_add(1) % source.every == source.every - 1)
+            std::this_thread::sleep_for(source.stall);
+        queue->enqueueBuffer(buffer);
+    }
+};
+
+// One row: the standard queue (three buffers of 0.12 s) with a stalling
+// callback, for `seconds`.
+int playStalling(uint32_t period, std::chrono::milliseconds stall, int every, double seconds)
+{
+    jacktest::JackServer server(period, kRate);
+    if (!server.running())
+        return 1;
+    jacktest::JackRecorder recorder(server, kProgramPorts, seconds + 30);
+    useJackOutput();
+    StallingSource source { stall, every };
+    int32_t status = 0;
+    auto queue = platform::AudioQueue::newOutput(stereo16BitLinearPCM(kRate), StallingSource::render, &source, status);
+    if (!queue)
+        return 1;
+    for (int i = 0; i < 3; ++i) {
+        platform::AudioQueueBuffer* buffer = nullptr;
+        queue->allocateBuffer(5292 * 4, buffer);
+        StallingSource::render(&source, queue.get(), buffer);
+    }
+    if (queue->start() != platform::kAudioQueueNoError)
+        return 1;
+    if (!recorder.connect()) {
+        std::printf("| callback stalls %lld ms every %d buffers | %u | %.1f | all: no sound reached the server |\n",
+            static_cast<long long>(stall.count()), every, period, seconds);
+        return 0;
+    }
+    const auto frames = size_t(seconds * kRate);
+    std::vector<int16_t> heard;
+    waitFor(
+        [&] {
+            heard = recorder.recorded();
+            return heard.size() / 2 >= firstSoundingFrame(heard) + frames;
+        },
+        std::chrono::seconds(int(seconds) * 3 + 30));
+    queue->stop();
+    const size_t start = firstSoundingFrame(heard);
+    const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
+        heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
+    std::printf("| callback stalls %lld ms every %d buffers | %u | %.1f | %llu |\n", static_cast<long long>(stall.count()),
+        every, period, seconds, static_cast<unsigned long long>(jacktest::silentFramesBetweenSound(played, 1)));
+    return 0;
+}
+
+// The record frame (modulo 65536) a frame of the pattern holds: the
+// pattern's left sample is 0x0102 + 0x0305 * frame, and 0x0305 is odd, so
+// it has an inverse modulo 65536.
+uint16_t patternFrame(int16_t left)
+{
+    uint16_t inverse = 1;
+    for (int i = 0; i < 16; ++i)
+        inverse = uint16_t(inverse * (2 - 0x0305 * inverse));
+    return uint16_t(uint16_t(uint16_t(left) - 0x0102) * inverse);
+}
+
+// One row of the lag table: touches that double the speed's target for
+// 0.3 s while the record plays at speed 1; each lag is from the touch to
+// the first recorded frame that no longer follows the one before it.
+int measureLag(uint32_t period, bool low)
+{
+    constexpr int kTouches = 12;
+    jacktest::JackServer server(period, kRate);
+    if (!server.running())
+        return 1;
+    jacktest::JackRecorder recorder(server, kProgramPorts, 60);
+    useJackOutput();
+    useLowLatency(low);
+    fixtures::TemporaryDirectory directory;
+    auto player = TTAudioPlayer::create(writeRecord(directory, 30).string());
+    if (!player->load() || !recorder.connect())
+        return 1;
+    player->setSpeed(1);
+    // Into the record, at speed 1.
+    waitFor([&] { return firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s);
+    std::vector<Clock::time_point> touches;
+    for (int touch = 0; touch < kTouches; ++touch) {
+        // Held longer than a standard buffer, so that some render sees it.
+        std::this_thread::sleep_for(700ms);
+        touches.push_back(Clock::now());
+        player->setSpeed(2);
+        std::this_thread::sleep_for(300ms);
+        player->setSpeed(1);
+    }
+    std::this_thread::sleep_for(1s);
+    player->stop();
+    const std::vector<int16_t> heard = recorder.recorded();
+    std::vector<double> lags;
+    size_t frame = firstSoundingFrame(heard) + 1;
+    for (const Clock::time_point touch : touches) {
+        // The first frame played after the touch, then the first break.
+        while (2 * frame < heard.size() && recorder.timeOfFrame(frame) < touch)
+            ++frame;
+        while (2 * frame < heard.size() && patternFrame(heard[2 * frame]) == uint16_t(patternFrame(heard[2 * (frame - 1)]) + 1))
+            ++frame;
+        if (2 * frame >= heard.size())
+            break;
+        lags.push_back(std::chrono::duration<double, std::milli>(recorder.timeOfFrame(frame) - touch).count());
+        // Past this touch's change and its return to speed 1.
+        frame += kRate * 6 / 10;
+    }
+    if (lags.empty())
+        return 1;
+    std::sort(lags.begin(), lags.end());
+    std::printf("| %s | %u | %zu | %.1f | %.1f | %.1f |\n", low ? "low" : "standard", period, lags.size(), lags.front(),
+        lags[lags.size() / 2], lags.back());
+    return 0;
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// One row of the idle table: a record loaded, the motor off (speed 0).
+int measureIdle(uint32_t period, bool low)
+{
+    constexpr auto kMeasured = 10s;
+    std::unique_ptr<jacktest::JackServer> server;
+    if (period > 0) {
+        server = std::make_unique<jacktest::JackServer>(period, kRate);
+        if (!server->running())
+            return 1;
+        useJackOutput();
+    } else {
+        platform::AudioOutput::useNullSink();
+    }
+    useLowLatency(low);
+    fixtures::TemporaryDirectory directory;
+    auto player = TTAudioPlayer::create(writeRecord(directory, 5).string());
+    if (!player->load())
+        return 1;
+    std::this_thread::sleep_for(1s);
+    const double before = processCpuSeconds();
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const double used = processCpuSeconds() - before;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    player->stop();
+    std::printf("| %s | %s | %.2f %% |\n", period > 0 ? (std::to_string(period) + " frames").c_str() : "none (silent clock)",
+        low ? "low" : "standard", 100 * used / elapsed);
+    return 0;
+}
+
+double loadSeconds()
+{
+    const char* text = std::getenv("SOLMIRA_BENCH_LOAD_SECONDS");
+    return text ? std::atof(text) : 60;
+}
+
+// This program's name as started: the rows run under it too, so that a
+// sound server names their clients alike.
+const char* programName = "SoundPathBenchmark";
+
+// Runs this program again with `arguments`, whose one line is a row.
+void row(const std::vector<std::string>& arguments)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv { const_cast<char*>(programName), const_cast<char*>("--row") };
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("| %s | (failed) |\n", arguments[0].c_str());
+}
+
+void gapsTable()
+{
+    std::printf("\n| case | device period (frames) | seconds played | silence frames inserted |\n|---|---|---|---|\n");
+    for (const char* period : { "64", "128", "256", "512", "1024", "2048", "4096" })
+        row({ "record", period, "10", "device period" });
+    for (const char* stall : { "5", "30", "100", "200" })
+        row({ "stall", std::to_string(kLoadedPeriod), stall, "5", "10" });
+    row({ "slow", std::to_string(kLoadedPeriod), "10" });
+    if (const double seconds = loadSeconds(); seconds > 0)
+        row({ "load", std::to_string(kLoadedPeriod), std::to_string(seconds) });
+}
+
+void lagTable()
+{
+    std::printf("\n| buffers | device period (frames) | touches | min ms | median ms | max ms |\n|---|---|---|---|---|---|\n");
+    row({ "lag", std::to_string(kLagPeriod), "0" });
+    row({ "lag", std::to_string(kLagPeriod), "1" });
+}
+
+void idleTable()
+{
+    std::printf("\n| device period | buffers | CPU with a record loaded, motor off |\n|---|---|---|\n");
+    for (const char* period : { "1024", "128", "0" })
+        row({ "idle", period, "0" });
+    row({ "idle", "128", "1" });
+}
+
+int runRow(int argc, char** argv)
+{
+    const std::string kind = argv[0];
+    const auto period = uint32_t(std::atoi(argv[1]));
+    if (kind == "record" && argc >= 4)
+        return playRecord(period, std::atof(argv[2]), argv[3]);
+    if (kind == "stall" && argc >= 5)
+        return playStalling(period, std::chrono::milliseconds(std::atoi(argv[2])), std::atoi(argv[3]), std::atof(argv[4]));
+    if (kind == "slow" && argc >= 3) {
+        slowReadMilliseconds.store(8);
+        return playRecord(period, std::atof(argv[2]), "record read 8 ms slower per refill");
+    }
+    if (kind == "load" && argc >= 3) {
+        Hogs hogs;
+        const std::string label = "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores";
+        return playRecord(period, std::atof(argv[2]), label.c_str());
+    }
+    if (kind == "lag" && argc >= 3)
+        return measureLag(period, std::atoi(argv[2]) != 0);
+    if (kind == "idle" && argc >= 3)
+        return measureIdle(period, std::atoi(argv[2]) != 0);
+    return 2;
+}
+
+}
+
+// The record reader's one read from the file, made slower for the row that
+// asks: this definition stands in front of libsndfile's.
+extern "C" sf_count_t sf_read_raw(SNDFILE* file, void* buffer, sf_count_t bytes)
+{
+    using Read = sf_count_t (*)(SNDFILE*, void*, sf_count_t);
+    static const auto real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "sf_read_raw"));
+    if (const int delay = slowReadMilliseconds.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return real(file, buffer, bytes);
+}
+
+int main(int argc, char** argv)
+{
+    programName = argv[0];
+    if (argc > 2 && std::strcmp(argv[1], "--row") == 0)
+        return runRow(argc - 2, argv + 2);
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (only.empty() || only == "gaps")
+        gapsTable();
+    if (only.empty() || only == "lag")
+        lagTable();
+    if (only.empty() || only == "idle")
+        idleTable();
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class AudioRing;
+
+// The sound device, opened once for the program's life: one PortAudio
+// stream, so a sound server sees one client named "Solmira" whose ports keep
+// their names, and whatever a person routed them to stays routed from record
+// to record. Each record's queue attaches its ring for as long as it plays;
+// in between the device plays silence.
+//
+// The stream's callback takes as many frames as the device asks for, each
+// period (64 to 4096 frames and more), copies what is ready in the attached
+// ring and plays silence for the rest; it never waits for the queue.
+class AudioDeviceOutput {
+public:
+    // The output named `name` (see names(); empty for the system's default),
+    // opened on first use and kept open; nullptr when it cannot be opened.
+    // Blocking: never on an audio thread.
+    static AudioDeviceOutput* open(const std::string& name);
+    // The output devices that can play stereo, "host interface: device".
+    static std::vector<std::string> names();
+
+    double sampleRate() const { return m_sampleRate; }
+    // From now on the device plays from `ring`.
+    void attach(AudioRing& ring);
+    // Fades out what the ring still holds over a few milliseconds, so the
+    // sound ends without a click, and returns once the device reads the ring
+    // no more.
+    void detach(AudioRing& ring);
+
+    // The device's real-time callback: fills `frames` frames.
+    void play(int16_t* samples, uint32_t frames);
+
+private:
+    AudioDeviceOutput(void* stream, double sampleRate);
+
+    void* m_stream;
+    double m_sampleRate;
+    uint32_t m_fadeFrames;
+    std::atomic<AudioRing*> m_ring { nullptr };
+    // Set by detach; the callback fades out, then clears both and counts.
+    std::atomic<bool> m_fading { false };
+    uint32_t m_fadeLeft { 0 };
+    std::atomic<uint64_t> m_periods { 0 };
+    // A sound server may hand its period to PortAudio in pieces called back
+    // to back (JACK's 4096 frames as four callbacks of 1024): the frames of
+    // callbacks that start within a fraction of the last one's length are
+    // one period. The callback's own.
+    std::chrono::steady_clock::time_point m_lastCallback {};
+    uint32_t m_lastFrames { 0 };
+    uint32_t m_burst { 0 };
+    uint32_t m_largestBurst { 0 };
+};
+
+}

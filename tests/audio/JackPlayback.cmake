@@ -1,0 +1,12 @@
+# The program's real output path (PortAudio's JACK interface) against a
+# private JACK server on the dummy driver, one program per server period:
+# PortAudio starts once per process, with the server it finds then. Not
+# labelled threaded: JACK hands each cycle's buffers from client to client
+# through its own uninstrumented synchronisation, so ThreadSanitizer would see
+# only races that are none; the queue's threads have their own tests there.
+foreach(period 1024 64 4096)
+    solmira_add_test(JackPlayback${period}Test
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/JackPlaybackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JackServer.cpp
+        LIBRARIES solmira_audio solmira_record_fixtures)
+    target_compile_definitions(JackPlayback${period}Test PRIVATE JACK_TEST_PERIOD=${period})
+endforeach()

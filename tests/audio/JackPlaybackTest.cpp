@@ -1,0 +1,159 @@
+// Plays records through the program's real output path, PortAudio's JACK
+// interface, into a private JACK server on the dummy driver, and records
+// what the server is given with a JACK client of the test's own.
+
+#include "audio/TTAudioPlayer.h"
+#include "platform/audio/AudioOutput.h"
+#include "tests/audio/JackServer.h"
+#include "tests/audio/RecordFixtures.h"
+#include "tests/audio/TemporaryDirectory.h"
+
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kPeriod = JACK_TEST_PERIOD;
+constexpr int kRate = 44100;
+constexpr double kRecordSeconds = 3;
+// Generous: a busy machine may run the server's cycles late, never fewer.
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+size_t firstSoundingFrame(const std::vector<int16_t>& heard)
+{
+    size_t frame = 0;
+    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
+        ++frame;
+    return frame;
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = Clock::now() + kDeadline;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class JackPlayback : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new jacktest::JackServer(kPeriod, kRate);
+        platform::AudioOutput::useDeviceSink("JACK");
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->running()) << server->log();
+        recorder = std::make_unique<jacktest::JackRecorder>(*server, "Solmira:", 120);
+        ASSERT_TRUE(recorder->running());
+    }
+
+    // Loads a record of `samples` and plays it at speed 1, with the
+    // recorder listening to the program's ports.
+    std::shared_ptr<TTAudioPlayer> play(const char* name, const std::vector<int16_t>& samples)
+    {
+        const auto path = directory.file(name);
+        EXPECT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, samples));
+        auto player = TTAudioPlayer::create(path.string());
+        EXPECT_TRUE(player->load());
+        EXPECT_TRUE(recorder->connect());
+        player->setSpeed(1);
+        return player;
+    }
+
+    static jacktest::JackServer* server;
+    std::unique_ptr<jacktest::JackRecorder> recorder;
+    fixtures::TemporaryDirectory directory;
+};
+
+jacktest::JackServer* JackPlayback::server = nullptr;
+
+TEST_F(JackPlayback, PlaysARecordSampleForSampleWithoutAGap)
+{
+    const auto frames = int64_t(kRecordSeconds * kRate);
+    const std::vector<int16_t> record = fixtures::patternSamples(frames, 2);
+    auto player = play("pattern.wav", record);
+    std::vector<int16_t> heard;
+    ASSERT_TRUE(waitFor([&] {
+        heard = recorder->recorded();
+        const size_t start = firstSoundingFrame(heard);
+        return 2 * start < heard.size() && heard.size() / 2 >= start + size_t(frames);
+    })) << "heard " << heard.size() / 2 << " frames";
+    player->stop();
+    const size_t start = firstSoundingFrame(heard);
+    EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * start),
+                  heard.begin() + std::ptrdiff_t(2 * (start + size_t(frames)))), 1),
+        0u);
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const size_t at = 2 * (start + size_t(frame));
+        ASSERT_EQ(heard[at], record[size_t(2 * frame)]) << "record frame " << frame << " of " << frames;
+        ASSERT_EQ(heard[at + 1], record[size_t(2 * frame + 1)]) << "record frame " << frame << " of " << frames;
+    }
+}
+
+TEST_F(JackPlayback, KeepsOneClientWithTheSamePortsFromRecordToRecord)
+{
+    const std::vector<int16_t> tone = fixtures::sineSamples(kRate / 2, 2, kRate);
+    auto first = play("first.wav", tone);
+    const std::vector<std::string> ports = recorder->clientPorts();
+    EXPECT_EQ(ports.size(), 2u);
+    first->stop();
+    first.reset();
+    auto second = play("second.wav", tone);
+    EXPECT_EQ(recorder->clientPorts(), ports);
+    second->stop();
+}
+
+TEST_F(JackPlayback, ListsTheServerAmongTheOutputsAPersonCanChoose)
+{
+    const std::vector<std::string> names = platform::AudioOutput::deviceNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "JACK Audio Connection Kit: system"), names.end());
+}
+
+TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
+{
+    // A loud square wave: every frame but the fade's is at full amplitude.
+    constexpr int16_t kAmplitude = 20000;
+    std::vector<int16_t> square(size_t(10 * kRate) * 2);
+    for (size_t frame = 0; frame < square.size() / 2; ++frame)
+        square[2 * frame] = square[2 * frame + 1] = (frame / 50) % 2 ? kAmplitude : int16_t(-kAmplitude);
+    auto player = play("square.wav", square);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<int16_t> heard = recorder->recorded();
+        return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
+    }));
+    player->stop();
+    const uint64_t stoppedAt = recorder->frames();
+    ASSERT_TRUE(waitFor([&] { return recorder->frames() > stoppedAt + kRate / 5; }));
+    const std::vector<int16_t> heard = recorder->recorded();
+    size_t last = heard.size() / 2;
+    while (last > 0 && heard[2 * (last - 1)] == 0 && heard[2 * (last - 1) + 1] == 0)
+        --last;
+    ASSERT_GT(last, size_t(kRate));
+    // The last millisecond of sound is the quiet end of the fade.
+    int loudest = 0;
+    for (size_t frame = last - kRate / 1000; frame < last; ++frame)
+        loudest = std::max(loudest, std::abs(int(heard[2 * frame])));
+    EXPECT_LT(loudest, kAmplitude / 4);
+}
+
+}

@@ -1,0 +1,233 @@
+#include "tests/audio/JackServer.h"
+
+#include <jack/jack.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace jacktest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStartTimeout = std::chrono::seconds(20);
+constexpr auto kStopTimeout = std::chrono::seconds(5);
+
+jack_client_t* openClient(const std::string& server, const char* name)
+{
+    jack_status_t status {};
+    return jack_client_open(name, jack_options_t(JackNoStartServer | JackServerName), &status, server.c_str());
+}
+
+bool exited(int pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void ignoreJackMessage(const char*)
+{
+}
+
+}
+
+JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
+    : m_name("solmira-test-" + std::to_string(getpid()) + "-" + std::to_string(periodFrames))
+    , m_logPath((std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/" + m_name + ".log")
+    , m_periodFrames(periodFrames)
+{
+    // The clients' own messages while the server starts are no failure.
+    jack_set_error_function(ignoreJackMessage);
+    jack_set_info_function(ignoreJackMessage);
+    setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    const std::string period = std::to_string(periodFrames);
+    const std::string rate = std::to_string(sampleRate);
+    m_pid = fork();
+    if (m_pid == 0) {
+        // Ended with the test even when the test cannot end it (a sanitizer
+        // halting it, a crash).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int log = ::open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        execlp("jackd", "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+            period.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_pid < 0)
+        return;
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (Clock::now() < deadline && !exited(m_pid)) {
+        if (jack_client_t* probe = openClient(m_name, "probe")) {
+            jack_client_close(probe);
+            m_ready = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+JackServer::~JackServer()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    const auto deadline = Clock::now() + kStopTimeout;
+    while (!exited(m_pid)) {
+        if (Clock::now() > deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::remove(m_logPath.c_str());
+}
+
+std::string JackServer::log() const
+{
+    std::ifstream file(m_logPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+JackRecorder::JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds)
+    : m_source(std::move(portPrefix))
+{
+    jack_client_t* jack = openClient(server.name(), "solmira-recorder");
+    if (!jack)
+        return;
+    m_sampleRate = jack_get_sample_rate(jack);
+    m_samples.resize(size_t(maximumSeconds * m_sampleRate) * 2);
+    m_cycles.resize(size_t(maximumSeconds * m_sampleRate) / server.periodFrames() + 2);
+    m_inputs[0] = jack_port_register(jack, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    m_inputs[1] = jack_port_register(jack, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(jack, process, this);
+    if (!m_inputs[0] || !m_inputs[1] || jack_activate(jack) != 0) {
+        jack_client_close(jack);
+        return;
+    }
+    m_client = jack;
+}
+
+JackRecorder::~JackRecorder()
+{
+    if (m_client)
+        jack_client_close(m_client);
+}
+
+std::vector<std::string> JackRecorder::clientPorts() const
+{
+    std::vector<std::string> names;
+    if (!m_client)
+        return names;
+    const std::string pattern = "^" + m_source;
+    if (const char** ports = jack_get_ports(m_client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
+        for (const char** port = ports; *port; ++port)
+            names.emplace_back(*port);
+        jack_free(ports);
+    }
+    return names;
+}
+
+bool JackRecorder::connect(double timeoutSeconds)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (Clock::now() < deadline) {
+        const std::vector<std::string> ports = clientPorts();
+        if (ports.size() >= 2) {
+            // Connected already (a second record on the same ports) is connected.
+            auto joined = [&](int input) {
+                const int result = jack_connect(m_client, ports[size_t(input)].c_str(), jack_port_name(m_inputs[input]));
+                return result == 0 || result == EEXIST;
+            };
+            return joined(0) && joined(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int JackRecorder::process(uint32_t frames, void* self)
+{
+    auto& recorder = *static_cast<JackRecorder*>(self);
+    const auto* left = static_cast<const float*>(jack_port_get_buffer(recorder.m_inputs[0], frames));
+    const auto* right = static_cast<const float*>(jack_port_get_buffer(recorder.m_inputs[1], frames));
+    const uint64_t start = recorder.m_frames.load(std::memory_order_relaxed);
+    const uint64_t room = recorder.m_samples.size() / 2 - start;
+    const uint32_t count = uint32_t(std::min<uint64_t>(frames, room));
+    for (uint32_t frame = 0; frame < count; ++frame) {
+        recorder.m_samples[2 * (start + frame)] = int16_t(std::lround(std::clamp(left[frame] * 32768.0f, -32768.0f, 32767.0f)));
+        recorder.m_samples[2 * (start + frame) + 1]
+            = int16_t(std::lround(std::clamp(right[frame] * 32768.0f, -32768.0f, 32767.0f)));
+    }
+    const size_t cycle = recorder.m_cycleCount.load(std::memory_order_relaxed);
+    if (cycle < recorder.m_cycles.size()) {
+        recorder.m_cycles[cycle] = { start, Clock::now() };
+        recorder.m_cycleCount.store(cycle + 1, std::memory_order_release);
+    }
+    recorder.m_frames.store(start + count, std::memory_order_release);
+    return 0;
+}
+
+std::chrono::steady_clock::time_point JackRecorder::timeOfFrame(uint64_t frame) const
+{
+    const size_t cycles = m_cycleCount.load(std::memory_order_acquire);
+    if (cycles == 0)
+        return {};
+    size_t cycle = 0;
+    while (cycle + 1 < cycles && m_cycles[cycle + 1].firstFrame <= frame)
+        ++cycle;
+    const auto offset = std::chrono::duration<double>(double(frame - m_cycles[cycle].firstFrame) / m_sampleRate);
+    return m_cycles[cycle].time + std::chrono::duration_cast<Clock::duration>(offset);
+}
+
+std::vector<int16_t> JackRecorder::recorded() const
+{
+    const uint64_t frames = m_frames.load(std::memory_order_acquire);
+    return std::vector<int16_t>(m_samples.begin(), m_samples.begin() + std::ptrdiff_t(2 * frames));
+}
+
+uint64_t silentFramesBetweenSound(const std::vector<int16_t>& samples, uint64_t shortestRun)
+{
+    const uint64_t frames = samples.size() / 2;
+    auto silent = [&](uint64_t frame) { return samples[2 * frame] == 0 && samples[2 * frame + 1] == 0; };
+    uint64_t first = 0;
+    while (first < frames && silent(first))
+        ++first;
+    uint64_t last = frames;
+    while (last > first && silent(last - 1))
+        --last;
+    uint64_t total = 0;
+    uint64_t run = 0;
+    for (uint64_t frame = first; frame < last; ++frame) {
+        if (silent(frame)) {
+            ++run;
+            continue;
+        }
+        if (run >= shortestRun)
+            total += run;
+        run = 0;
+    }
+    return total;
+}
+
+}
