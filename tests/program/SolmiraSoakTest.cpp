@@ -353,6 +353,9 @@ TEST_F(Soak, ANamedPipeCalledLikeARecordIsRefusedWithoutWaiting)
         watchdog.join();
         EXPECT_FALSE(unblocked.load()) << "choosing the pipe waited until a writer came";
         EXPECT_EQ(controller().audioPlayer(), nullptr);
+        std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << "the refusal is shown";
+        alerts[0]->pressButton(0);
         Deck::settle(0.05);
     }
     // The deck still plays.
