@@ -3,12 +3,14 @@
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/CommandLine.h"
+#include "transfer/TTFileTransfer.h"
 
 int main(int argc, char** argv)
 {
     const platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)
         return commandLine.exitCode;
+    TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);
 
     // The platform's loop loads the interface description (which makes the
     // one speed handler and starts its motion thread) and runs until the
