@@ -86,7 +86,10 @@ void TTFileTransfer::buildScreen(platform::Rect frame)
     // The button holds no reference: the object outlives its panel's parts.
     m_cancelButton->setAction([this] { stopTransferring(); });
 
-    m_infoText = std::make_shared<platform::Label>(platform::Rect(80, 150, 300, 150));
+    // Taller than the phone's 150 points, about the same centre: in the
+    // desktop's fonts the sentence wraps to one line more, and the address
+    // on the last line, the one thing the person needs, was cut off.
+    m_infoText = std::make_shared<platform::Label>(platform::Rect(70, 133, 300, 184));
     m_infoText->setTransform(platform::AffineTransform::rotation(quarterTurn));
     m_infoText->setBackgroundColor(platform::Color::clear());
     m_infoText->setTextColor(platform::Color::white());
