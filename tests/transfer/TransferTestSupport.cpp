@@ -25,7 +25,7 @@
 
 namespace transfer_test {
 
-Client::Client(const std::string& address)
+Client::Client(const std::string& address, int receiveBuffer)
 {
     sockaddr_in server {};
     server.sin_family = AF_INET;
@@ -34,6 +34,8 @@ Client::Client(const std::string& address)
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
             return;
         ::close(m_socket);

@@ -24,8 +24,9 @@ using namespace std::chrono_literals;
 // A browser's side of one connection to port 8080 of `address`.
 class Client {
 public:
-    // Connects, trying again for a while if the server is not listening yet.
-    explicit Client(const std::string& address);
+    // Connects, trying again for a while if the server is not listening yet;
+    // a receive buffer size other than 0 makes it read as a slow browser.
+    explicit Client(const std::string& address, int receiveBuffer = 0);
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
