@@ -203,4 +203,41 @@ TEST_F(Server, AnIPv6AddressCannotBeServed)
     transfer().alert()->pressButton(0);
 }
 
+TEST_F(Server, TheAddressFoundDecidesBetweenServingAndEachNetworkError)
+{
+    stop();
+    TTFileTransfer::setTransferAddress("");
+    auto wifi = [](const std::string& address) {
+        platform::InterfaceAddress entry { *platform::socketAddress(address),
+                                           { "wlan0", true, true, false, true, "wlan", 1 } };
+        return std::vector<platform::InterfaceAddress> { entry };
+    };
+    struct Case {
+        int line;
+        std::optional<std::vector<platform::InterfaceAddress>> list;
+        const char* message;
+    };
+    const Case cases[] = {
+        { __LINE__, wifi("127.0.0.2"), nullptr },
+        { __LINE__, wifi("2001:db8::20"), "Solmira couldn't start its file transfer server. Please try again in a minute." },
+        { __LINE__, std::vector<platform::InterfaceAddress> {},
+          "Solmira couldn't find a WiFi connection. Please check if the device is connected through Wifi." },
+        { __LINE__, std::nullopt,
+          "Solmira couldn't find a WiFi connection. Please check if the device is connected through Wifi." },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        platform::overrideInterfaceAddresses(test.list);
+        bool serving = open();
+        EXPECT_EQ(serving, test.message == nullptr);
+        if (test.message) {
+            ASSERT_TRUE(transfer().alert());
+            EXPECT_EQ(transfer().alert()->message(), test.message);
+            transfer().alert()->pressButton(0);
+        }
+        stop();
+    }
+    platform::useMachineInterfaceAddresses();
+}
+
 }
