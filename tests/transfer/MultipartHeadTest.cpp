@@ -102,7 +102,8 @@ std::string request(const std::string& headers, const std::string& body)
 
 const std::string boundary = "----WebKitFormBoundaryb9Yq2xLz";
 const std::string multipartType = "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n";
-const std::string data = std::string("RIFF\0\0\0\0WAVE\r\n--x\n", 20) + std::string(100, '\x7f');
+constexpr char dataStart[] = "RIFF\0\0\0\0WAVE\r\n--x\n";
+const std::string data = std::string(dataStart, sizeof dataStart - 1) + std::string(100, '\x7f');
 
 TEST(MultipartHead, FindsTheFileDataExactlyWhateverThePartHeadersAre)
 {

@@ -6,21 +6,33 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <string>
 
 namespace {
 
 using namespace transfer_test;
 
-std::size_t entriesIn(const char* folder)
+// The open sockets and files: what serving a request opens.
+std::size_t openSocketsAndFiles()
 {
     std::size_t count = 0;
-    if (DIR* directory = ::opendir(folder)) {
-        while (dirent* entry = ::readdir(directory))
-            count += entry->d_name[0] != '.';
-        ::closedir(directory);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += target.rfind("socket:", 0) == 0 || target.rfind("/", 0) == 0;
+    }
+    return count;
+}
+
+// The process's threads less Qt's painting pool, which grows with the
+// drawing load (under the sanitizers above all) and is not the server's.
+std::size_t threadsOfOurOwn()
+{
+    std::size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = readFile((task.path() / "comm").string());
+        count += name.rfind("Thread (pooled)", 0) != 0;
     }
     return count;
 }
@@ -41,8 +53,8 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
     auto warm = sendRequest(address(), uploadRequest("warm.wav", record));
     answer("Upload file?", yes);
     receive(warm);
-    const std::size_t descriptors = entriesIn("/proc/self/fd");
-    const std::size_t threads = entriesIn("/proc/self/task");
+    const std::size_t descriptors = openSocketsAndFiles();
+    const std::size_t threads = threadsOfOurOwn();
 
     // Each question waits for the server's half-second look at the answer,
     // so every other round asks one of each kind.
@@ -72,8 +84,8 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
     EXPECT_EQ(requests, 300);
     EXPECT_EQ(musicNames(), (std::vector<std::string> { "soak 0.wav", "soak 1.wav", "soak 2.wav", "soak 3.wav", "soak 4.wav", "warm.wav" }));
     EXPECT_EQ(readFile(musicFile("soak 3.wav")), record);
-    EXPECT_EQ(entriesIn("/proc/self/fd"), descriptors) << "every socket and file is closed";
-    EXPECT_EQ(entriesIn("/proc/self/task"), threads) << "the server serves on its one thread";
+    EXPECT_EQ(openSocketsAndFiles(), descriptors) << "every socket and file is closed";
+    EXPECT_EQ(threadsOfOurOwn(), threads) << "the server serves on its one thread";
 }
 
 }
