@@ -18,8 +18,6 @@ public:
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
-    int socket() const { return m_socket; }
-
     // Up to `bytes` bytes: how many came, 0 at the end of the data (also
     // after the idle timeout or a stop), -1 on an error.
     ssize_t read(void* into, std::size_t bytes);

@@ -78,10 +78,14 @@ void TTFileTransfer::listenForConnections()
         if (client < 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
             break;
         m_clientSock.store(client > 0 ? client : 0, std::memory_order_relaxed);
-        onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
-        if (client < 0)
+        if (client < 0) {
+            onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
             continue;
+        }
         ClientConnection connection(client, m_wakeUp, m_idleTimeout);
+        if (m_shouldStop.load(std::memory_order_relaxed))
+            break;
+        onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
         serve(connection);
     }
 }

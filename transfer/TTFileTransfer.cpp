@@ -6,12 +6,10 @@
 #include "platform/screen/ActivityIndicator.h"
 #include "platform/screen/Button.h"
 #include "platform/screen/Label.h"
-#include "platform/screen/MainThread.h"
 #include "platform/screen/ProgressBar.h"
 #include "platform/screen/View.h"
 #include "transfer/TTFileTransferDelegate.h"
 
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

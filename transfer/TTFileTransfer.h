@@ -3,7 +3,6 @@
 #include "platform/network/NetworkInterfaces.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/Geometry.h"
-#include "transfer/HttpLine.h"
 
 #include <atomic>
 #include <chrono>
