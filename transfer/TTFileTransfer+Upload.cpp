@@ -7,77 +7,14 @@
 #include "library/TTFilePicker.h"
 #include "platform/screen/MainThread.h"
 #include "transfer/ClientConnection.h"
+#include "transfer/IncomingFile.h"
 #include "transfer/MultipartHead.h"
 #include "transfer/UploadPage.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-
-namespace {
-
-// A file being received is written under a hidden name that the record
-// list never shows, and takes the record's name only once it is whole and
-// playable: a cut-off, stopped or refused upload leaves nothing behind, and
-// a record of the same name is only ever replaced by a good one.
-class IncomingFile {
-public:
-    explicit IncomingFile(const std::string& directory)
-        : m_path(directory + "/.solmira-upload-XXXXXX")
-    {
-        m_descriptor = ::mkostemp(m_path.data(), O_CLOEXEC);
-        if (m_descriptor >= 0)
-            ::fchmod(m_descriptor, 0644);
-    }
-    ~IncomingFile()
-    {
-        close();
-        if (!m_kept)
-            ::unlink(m_path.c_str());
-    }
-    IncomingFile(const IncomingFile&) = delete;
-    IncomingFile& operator=(const IncomingFile&) = delete;
-
-    bool isOpen() const { return m_descriptor >= 0; }
-    const std::string& path() const { return m_path; }
-
-    bool write(const char* bytes, std::size_t count)
-    {
-        while (count > 0) {
-            ssize_t written = ::write(m_descriptor, bytes, count);
-            if (written <= 0)
-                return false;
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-    // Closes the file; false when its last bytes could not be written.
-    bool close()
-    {
-        if (m_descriptor < 0)
-            return true;
-        int result = ::close(m_descriptor);
-        m_descriptor = -1;
-        return result == 0;
-    }
-    bool keepAs(const std::string& path)
-    {
-        m_kept = ::rename(m_path.c_str(), path.c_str()) == 0;
-        return m_kept;
-    }
-
-private:
-    std::string m_path;
-    int m_descriptor { -1 };
-    bool m_kept { false };
-};
-
-}
 
 void TTFileTransfer::onMainThread(std::function<void(TTFileTransfer&)> operation)
 {
@@ -167,48 +104,49 @@ void TTFileTransfer::handlePost(ClientConnection& connection)
         }
     }
 
-    bool received = false;
-    if (file) {
-        const int64_t length = head.fileDataLength();
-        int64_t written = 0;
-        bool ok = true;
-        char block[dataBlockBytes];
-        while (ok && written < length && !m_shouldStop.load(std::memory_order_relaxed)) {
-            std::size_t wanted = static_cast<std::size_t>(std::min<int64_t>(dataBlockBytes, length - written));
-            ssize_t got = connection.read(block, wanted);
-            ok = got > 0 && file->write(block, static_cast<std::size_t>(got));
-            if (!ok)
-                break;
-            written += got;
-            float progress = static_cast<float>(static_cast<double>(written) / static_cast<double>(length));
-            onMainThread([progress](TTFileTransfer& transfer) { transfer.setProgress(progress); });
-        }
-        received = file->close() && ok && written >= std::max<int64_t>(length, 0) && !m_shouldStop.load(std::memory_order_relaxed);
-        finished = received;
-    }
-
-    if (finished)
+    bool received = file && receiveFileData(connection, *file, head.fileDataLength());
+    if (file && !received)
+        file.reset();
+    if (finished || received)
         onMainThread([](TTFileTransfer& transfer) { transfer.setProgress(1); });
     onMainThread([](TTFileTransfer& transfer) { transfer.stopHandlePostActivity(); });
-
-    if (received) {
-        std::string path = TTFilePicker::musicDirectory() + "/" + *stored;
-        const char* refusal = nullptr;
-        {
-            TTAudioFile reader(file->path());
-            if (!reader.isLoaded())
-                refusal = reader.errString() ? reader.errString() : "";
-        }
-        if (refusal) {
-            // The refused file goes while the alert is up.
-            ask(&TTFileTransfer::createFileIncorrectAlert, refusal, [&file] { file.reset(); });
-        } else {
-            file->keepAs(path);
-        }
-    }
-    file.reset();
+    if (received)
+        keepIfPlayable(std::move(file), *stored);
     writeFileList(connection);
 }
+
+bool TTFileTransfer::receiveFileData(ClientConnection& connection, IncomingFile& file, int64_t length)
+{
+    int64_t written = 0;
+    char block[dataBlockBytes];
+    while (written < length && !m_shouldStop.load(std::memory_order_relaxed)) {
+        std::size_t wanted = static_cast<std::size_t>(std::min<int64_t>(dataBlockBytes, length - written));
+        ssize_t got = connection.read(block, wanted);
+        if (got <= 0 || !file.write(block, static_cast<std::size_t>(got)))
+            return false;
+        written += got;
+        float progress = static_cast<float>(static_cast<double>(written) / static_cast<double>(length));
+        onMainThread([progress](TTFileTransfer& transfer) { transfer.setProgress(progress); });
+    }
+    return file.close() && written >= std::max<int64_t>(length, 0) && !m_shouldStop.load(std::memory_order_relaxed);
+}
+
+void TTFileTransfer::keepIfPlayable(std::unique_ptr<IncomingFile> file, const std::string& name)
+{
+    const char* refusal = nullptr;
+    {
+        TTAudioFile reader(file->path());
+        if (!reader.isLoaded())
+            refusal = reader.errString() ? reader.errString() : "";
+    }
+    if (!refusal) {
+        file->keepAs(TTFilePicker::musicDirectory() + "/" + name);
+        return;
+    }
+    // The refused file goes while the alert is up.
+    ask(&TTFileTransfer::createFileIncorrectAlert, refusal, [&file] { file.reset(); });
+}
+
 
 // Delete
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 class ClientConnection;
+class IncomingFile;
 class TTFileTransferDelegate;
 
 namespace platform {
@@ -133,6 +134,12 @@ private:
 
     // Upload receiver (TTFileTransfer+Upload.cpp), server thread.
     void handlePost(ClientConnection& connection);
+    // Copies the file's data from the connection into `file`; true when all
+    // of it came and was written.
+    bool receiveFileData(ClientConnection& connection, IncomingFile& file, int64_t length);
+    // Gives the received file the record's `name` if the record reader can
+    // play it; otherwise says why and removes it.
+    void keepIfPlayable(std::unique_ptr<IncomingFile> file, const std::string& name);
     void deleteFile(ClientConnection& connection, const std::string& text);
     // Asks the person at the deck and waits for the answer (running
     // `whileShown` meanwhile); true for Yes.
