@@ -6,7 +6,6 @@
 #include "controls/TTEffectsView.h"
 #include "controls/TTRepeatButton.h"
 #include "controls/TTScratchView.h"
-#include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/Alert.h"
@@ -16,6 +15,7 @@
 #include "platform/screen/MainThread.h"
 #include "platform/screen/Timer.h"
 #include "platform/screen/Window.h"
+#include "transfer/TTFileTransfer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -195,7 +195,9 @@ void GyrelViewController::openMP3File()
 
 void GyrelViewController::openSharingServer()
 {
-    m_fileTransfer = std::make_shared<GyrelTransferPlaceholder>(view()->frame(), this);
+    // Beside the tab strip, as the other screens: another tab can be picked
+    // while the transfer screen is shown.
+    m_fileTransfer = TTFileTransfer::create(panelFrame(), this);
     view()->addSubview(m_fileTransfer->view());
 }
 

@@ -8,16 +8,17 @@
 #include "platform/screen/KeyResponder.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/ViewController.h"
+#include "transfer/TTFileTransferDelegate.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-class GyrelTransferPlaceholder;
 class TTAudioPlayer;
 class TTDeviationSlider;
 class TTEffectsView;
+class TTFileTransfer;
 class TTFilePicker;
 class TTRepeatButton;
 class TTScratchView;
@@ -45,8 +46,8 @@ class GyrelViewController final : public platform::ViewController,
                                   public platform::TabBarDelegate,
                                   public TTSliderNotifier,
                                   public TTRepeatDelegate,
-                                  public platform::AlertDelegate,
-                                  public platform::KeyResponder {
+                                  public platform::KeyResponder,
+                                  public TTFileTransferDelegate {
 public:
     // Tab tags.
     static constexpr int32_t transferTab = 1;
@@ -101,7 +102,7 @@ public:
     // The record list's answer: a record's full path, or nothing on cancel.
     void choseMP3File(const std::optional<std::string>& path) override;
     // The transfer screen ended (its Stop, or the tab left).
-    void stopFileTransfer();
+    void stopFileTransfer() override;
     // The transfer screen's network-error alert was dismissed.
     void alertViewClickedButtonAtIndex(platform::Alert& alert, int buttonIndex) override;
 
@@ -144,7 +145,7 @@ public:
     bool hasPendingHoldTimer() const { return m_holdTimer != nullptr; }
     const std::shared_ptr<TTAudioPlayer>& audioPlayer() const { return m_audioPlayer; }
     TTFilePicker* filePicker() const { return m_filePicker.get(); }
-    GyrelTransferPlaceholder* fileTransfer() const { return m_fileTransfer.get(); }
+    TTFileTransfer* fileTransfer() const { return m_fileTransfer.get(); }
     TTEffectsView* effectsView() const { return m_effectsView.get(); }
     TTScratchView* scratchView() const { return m_scratchView.get(); }
 
@@ -183,7 +184,7 @@ private:
     platform::Point m_circleMiddle { 160, 214 };
     TouchInfo m_touchInfo;
     std::shared_ptr<TTFilePicker> m_filePicker;
-    std::shared_ptr<GyrelTransferPlaceholder> m_fileTransfer;
+    std::shared_ptr<TTFileTransfer> m_fileTransfer;
     std::shared_ptr<TTAudioPlayer> m_audioPlayer;
     std::shared_ptr<TTEffectsView> m_effectsView;
     std::shared_ptr<TTScratchView> m_scratchView;

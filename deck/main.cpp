@@ -4,6 +4,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/CommandLine.h"
+#include "transfer/TTFileTransfer.h"
 
 #include <cstdio>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     }
     platform::AudioOutput::useDeviceSink(options.output);
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
+    TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);
 
     // The platform's loop loads the interface description (which makes the
     // one speed handler and starts its motion thread) and runs until the

@@ -13,6 +13,7 @@
 #include "platform/screen/Label.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
+#include "transfer/TTFileTransfer.h"
 #include "tests/deck/DeckTestSupport.h"
 
 #include <QApplication>
@@ -26,7 +27,14 @@ namespace {
 
 class Shortcuts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { platform::AudioOutput::useNullSink(); }
+    static void SetUpTestSuite()
+    {
+        platform::AudioOutput::useNullSink();
+        // F1 opens the transfer screen, whose server must listen on a
+        // loopback address of this test's own.
+        TTFileTransfer::setTransferAddress("127.0.0.21");
+    }
+    static void TearDownTestSuite() { TTFileTransfer::setTransferAddress(""); }
 
     GyrelViewController& controller() { return deck.controller(); }
     TTSpeedHandler& speedHandler() { return deck.speedHandler(); }

@@ -10,7 +10,6 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelSpeedButtons.h"
 #include "deck/GyrelStartButton.h"
-#include "deck/GyrelTransferPlaceholder.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
@@ -21,6 +20,7 @@
 #include "platform/screen/Label.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
+#include "transfer/TTFileTransfer.h"
 #include "tests/deck/DeckTestSupport.h"
 
 #include <QImage>
@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -192,14 +193,28 @@ TEST_F(DeckScreen, LeavingTheListForAPanelShowsThePanelsTabSelected)
     }
 }
 
-TEST_F(DeckScreen, TheTransferTabSaysItIsNotAvailableAndClosesLikeTheOthers)
+// The deck's own server serves on a loopback address of its own, so that
+// other test programs can serve beside it.
+constexpr const char* deckTestAddress = "127.0.0.20";
+
+bool waitUntilGone(const std::weak_ptr<platform::View>& view)
 {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!view.expired() && std::chrono::steady_clock::now() < deadline)
+        Deck::settle(0.02);
+    return view.expired();
+}
+
+TEST_F(DeckScreen, TheTransferTabServesAndClosesLikeTheOthers)
+{
+    TTFileTransfer::setTransferAddress(deckTestAddress);
     pick(GyrelViewController::transferTab);
-    GyrelTransferPlaceholder* screen = controller().fileTransfer();
+    TTFileTransfer* screen = controller().fileTransfer();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(deckShows(screen->view().get()));
     EXPECT_EQ(screen->view()->frame(), Rect(0, 50, 320, 430)) << "the tab strip stays free";
-    EXPECT_NE(screen->infoText()->text().find("not available"), std::string::npos);
+    EXPECT_NE(screen->infoText()->text().find("http://127.0.0.20:8080/"), std::string::npos);
+    EXPECT_TRUE(screen->isServing());
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::transferTab));
     std::weak_ptr<platform::View> view = screen->view();
 
@@ -211,20 +226,44 @@ TEST_F(DeckScreen, TheTransferTabSaysItIsNotAvailableAndClosesLikeTheOthers)
     EXPECT_FALSE(controller().fileTransfer());
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::effectsTab);
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::effectsTab));
-    Deck::settle(0);
-    EXPECT_TRUE(view.expired());
+    EXPECT_TRUE(waitUntilGone(view)) << "the screen goes once its server thread has ended";
+    TTFileTransfer::setTransferAddress("");
 }
 
 TEST_F(DeckScreen, TheTransferScreensOwnButtonBringsTheDeckBack)
 {
+    TTFileTransfer::setTransferAddress(deckTestAddress);
     pick(GyrelViewController::transferTab);
     Deck::settle(0.5);
+    std::weak_ptr<platform::View> view = controller().fileTransfer()->view();
     deck.tap(deck.landscapeCenterOf(*controller().fileTransfer()->cancelButton()));
     EXPECT_FALSE(controller().fileTransfer());
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::deckTab));
     controller().stopFileTransfer();
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
+    EXPECT_TRUE(waitUntilGone(view));
+    TTFileTransfer::setTransferAddress("");
+}
+
+TEST_F(DeckScreen, WithoutANetworkTheTransferTabSaysSoAndItsAlertTakesThePanelAway)
+{
+    platform::overrideInterfaceAddresses(std::vector<platform::InterfaceAddress> {});
+    pick(GyrelViewController::transferTab);
+    TTFileTransfer* screen = controller().fileTransfer();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->alert());
+    EXPECT_EQ(screen->alert()->title(), "Network error");
+    EXPECT_TRUE(screen->alert()->isVisible());
+    EXPECT_EQ(screen->infoText()->text(), "");
+    EXPECT_FALSE(screen->isServing());
+
+    screen->alert()->pressButton(0);
+    EXPECT_FALSE(deckShows(screen->view().get()));
+    EXPECT_TRUE(controller().fileTransfer()) << "the screen stays until its tab is left";
+    pick(GyrelViewController::deckTab);
+    EXPECT_FALSE(controller().fileTransfer());
+    platform::useMachineInterfaceAddresses();
 }
 
 TEST_F(DeckScreen, AChosenRecordIsLoadedAttachedAndLabelled)

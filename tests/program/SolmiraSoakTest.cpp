@@ -18,6 +18,8 @@
 #include "platform/screen/Window.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/deck/DeckTestSupport.h"
+#include "tests/transfer/TransferTestSupport.h"
+#include "transfer/TTFileTransfer.h"
 
 #include <QTest>
 #include <QWidget>
@@ -37,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +229,34 @@ protected:
         Deck::settle(0.01);
     }
 
+    // The deck's question answered with Yes, the browser's answer awaited
+    // with the main loop running.
+    std::string answerYes(std::future<std::string>& reply, const std::string& question)
+    {
+        EXPECT_TRUE(waitFor([&] {
+            std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
+            return !alerts.empty() && alerts.back()->title() == question;
+        })) << question;
+        std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
+        if (!alerts.empty())
+            alerts.back()->pressButton(transferYes);
+        EXPECT_TRUE(waitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return reply.valid() ? reply.get() : std::string();
+    }
+
+    void uploadAndDeleteARecord(int round)
+    {
+        const std::string name = "Uploaded " + std::to_string(round) + ".wav";
+        auto upload = transfer_test::sendRequest(transferAddress,
+                                                 transfer_test::uploadRequest(name, transfer_test::waveRecord(round + 1)));
+        const std::string link = "/delete/Uploaded%20" + std::to_string(round) + ".wav";
+        EXPECT_NE(answerYes(upload, "Upload file?").find(link), std::string::npos) << "the page lists the new record";
+        EXPECT_TRUE(std::filesystem::exists(deck.music().file(name)));
+        auto removal = transfer_test::sendRequest(transferAddress, "GET " + link + " HTTP/1.1\r\n\r\n");
+        answerYes(removal, "Delete file?");
+        EXPECT_FALSE(std::filesystem::exists(deck.music().file(name)));
+    }
+
     void scratchThePad()
     {
         key(Qt::Key_F5);
@@ -251,10 +282,11 @@ protected:
                 key(static_cast<Qt::Key>(Qt::Key_F1 + tag - 1));
             EXPECT_EQ(controller().activeTabBar(), tag);
             if (tag == GyrelViewController::transferTab) {
-                // The transfer screen covers the tab strip; its own button
-                // ends it. (The upload server joins the soak here: start it,
-                // upload a record, delete it, stop it.)
-                controller().stopFileTransfer();
+                // The transfer screen covers the tab strip; its own Stop
+                // ends it, after a browser has sent a record and taken it away.
+                uploadAndDeleteARecord(round);
+                ASSERT_NE(controller().fileTransfer(), nullptr);
+                controller().fileTransfer()->stopTransferring();
             } else {
                 tapTab(GyrelViewController::deckTab);
             }
@@ -298,6 +330,13 @@ protected:
         EXPECT_NE(controller().audioPlayer(), nullptr);
         capture->clearRecorded();
     }
+
+    // A loopback address of this test's own, so that the upload server can
+    // run beside the other tests' servers.
+    static constexpr const char* transferAddress = "127.0.0.22";
+    static constexpr int transferYes = 1;
+    static void SetUpTestSuite() { TTFileTransfer::setTransferAddress(transferAddress); }
+    static void TearDownTestSuite() { TTFileTransfer::setTransferAddress(""); }
 
     std::shared_ptr<platform::AudioCapture> capture { platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true }) };
     Deck deck { TTSpeedHandler::create() };

@@ -1,0 +1,91 @@
+#include "tests/transfer/TransferTestSupport.h"
+
+#include "library/TTFilePicker.h"
+#include "platform/screen/Alert.h"
+#include "transfer/UploadPage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace transfer_test;
+
+// The open sockets and files: what serving a request opens.
+std::size_t openSocketsAndFiles()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += target.rfind("socket:", 0) == 0 || target.rfind("/", 0) == 0;
+    }
+    return count;
+}
+
+// The process's threads less Qt's painting pool, which grows with the
+// drawing load (under the sanitizers above all) and is not the server's.
+std::size_t threadsOfOurOwn()
+{
+    std::size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = readFile((task.path() / "comm").string());
+        count += name.rfind("Thread (pooled)", 0) != 0;
+    }
+    return count;
+}
+
+class Soak : public TransferFixture {
+protected:
+    Soak()
+        : TransferFixture("127.0.0.6")
+    {
+    }
+};
+
+TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
+{
+    const std::string record = waveRecord(11, 2000);
+    // One round first, so that what the first requests set up once (the
+    // record reader's libraries, the picture files) is counted as before.
+    auto warm = sendRequest(address(), uploadRequest("warm.wav", record));
+    answer("Upload file?", yes);
+    receive(warm);
+    const std::size_t descriptors = openSocketsAndFiles();
+    const std::size_t threads = threadsOfOurOwn();
+
+    // Each question waits for the server's half-second look at the answer,
+    // so every other round asks one of each kind.
+    int requests = 0;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        auto page = sendRequest(address(), "GET / HTTP/1.1\r\n\r\n");
+        EXPECT_NE(receive(page).find("<td>warm</td>"), std::string::npos);
+        auto icon = sendRequest(address(), "GET /SolmiraIcon.jpg HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(receive(icon).rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+        auto deleteImage = sendRequest(address(), "GET /delete.jpg HTTP/1.1\r\n\r\n");
+        receive(deleteImage);
+        auto denied = sendRequest(address(), "GET /favicon.ico HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(receive(denied), upload_page::htmlDenied);
+        if (round % 2 == 0) {
+            auto declined = sendRequest(address(), "GET /delete/warm.wav HTTP/1.1\r\n\r\n");
+            answer("Delete file?", no);
+            receive(declined);
+        } else {
+            auto upload = sendRequest(address(), uploadRequest("soak " + std::to_string(round % 5) + ".wav", record));
+            answer("Upload file?", yes);
+            receive(upload);
+        }
+        requests += 5;
+    }
+
+    EXPECT_EQ(requests, 300);
+    EXPECT_EQ(musicNames(), (std::vector<std::string> { "soak 0.wav", "soak 1.wav", "soak 2.wav", "soak 3.wav", "soak 4.wav", "warm.wav" }));
+    EXPECT_EQ(readFile(musicFile("soak 3.wav")), record);
+    EXPECT_EQ(openSocketsAndFiles(), descriptors) << "every socket and file is closed";
+    EXPECT_EQ(threadsOfOurOwn(), threads) << "the server serves on its one thread";
+}
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// A file being received is written under a hidden name that the record
+// list never shows, and takes the record's name only once it is whole and
+// playable: a cut-off, stopped or refused upload leaves nothing behind, and
+// a record of the same name is only ever replaced by a good one.
+class IncomingFile {
+public:
+    // Opens a new hidden file in `directory`, readable by everyone.
+    explicit IncomingFile(const std::string& directory);
+    // Removes the file unless it was kept.
+    ~IncomingFile();
+    IncomingFile(const IncomingFile&) = delete;
+    IncomingFile& operator=(const IncomingFile&) = delete;
+
+    bool isOpen() const { return m_descriptor >= 0; }
+    const std::string& path() const { return m_path; }
+
+    // All of the bytes, or false.
+    bool write(const char* bytes, std::size_t count);
+    // Closes the file; false when its last bytes could not be written.
+    bool close();
+    // Gives the file its record's name, replacing a file of that name.
+    bool keepAs(const std::string& path);
+
+private:
+    std::string m_path;
+    int m_descriptor { -1 };
+    bool m_kept { false };
+};
