@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 
@@ -43,6 +45,26 @@ float farthestAlong(int start, float centre)
     return std::max(std::abs(start - centre), std::abs(start + 1 - centre));
 }
 
+// The visible tiles of each band joined into runs along it.
+std::vector<Image::Coverage::PixelRect> tileRuns(const std::vector<bool>& visible, int columns, QSize size)
+{
+    constexpr int tile = Image::Coverage::tileSide;
+    std::vector<Image::Coverage::PixelRect> runs;
+    for (size_t start = 0; start < visible.size(); ++start) {
+        if (!visible[start])
+            continue;
+        size_t end = start;
+        while (end + 1 < visible.size() && visible[end + 1] && (end + 1) % columns != 0)
+            ++end;
+        int x = static_cast<int>(start % columns) * tile;
+        int y = static_cast<int>(start / columns) * tile;
+        int right = std::min(size.width(), static_cast<int>(end % columns + 1) * tile);
+        runs.push_back({ x, y, right - x, std::min(tile, size.height() - y) });
+        start = end;
+    }
+    return runs;
+}
+
 Image::Coverage measureCoverage(const QImage& pixels)
 {
     const float centreX = pixels.width() / 2.0f;
@@ -50,12 +72,17 @@ Image::Coverage measureCoverage(const QImage& pixels)
     // Beyond the picture's edge nothing is drawn.
     const int edge = static_cast<int>(std::min(centreX, centreY));
     if (!pixels.hasAlphaChannel())
-        return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY) };
+        return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY), 0, 0, pixels.width(), pixels.height(),
+                 { { 0, 0, pixels.width(), pixels.height() } } };
     // Whole-pixel distances from the centre at which something shows through.
     std::vector<bool> seeThrough(edge + 1, false);
     seeThrough[edge] = true;
     bool opaque = true;
     float farthestSquared = 0;
+    QRect content;
+    constexpr int tile = Image::Coverage::tileSide;
+    const int tileColumns = (pixels.width() + tile - 1) / tile;
+    std::vector<bool> visibleTiles(static_cast<size_t>(tileColumns * ((pixels.height() + tile - 1) / tile)), false);
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         float nearY = nearestAlong(y, centreY);
@@ -67,6 +94,7 @@ Image::Coverage measureCoverage(const QImage& pixels)
             if (alpha != 0) {
                 firstVisible = firstVisible < 0 ? x : firstVisible;
                 lastVisible = x;
+                visibleTiles[static_cast<size_t>(y / tile * tileColumns + x / tile)] = true;
             }
             if (alpha == 255)
                 continue;
@@ -80,6 +108,7 @@ Image::Coverage measureCoverage(const QImage& pixels)
         }
         if (firstVisible < 0)
             continue;
+        content |= QRect(firstVisible, y, lastVisible - firstVisible + 1, 1);
         float farX = std::max(farthestAlong(firstVisible, centreX), farthestAlong(lastVisible, centreX));
         farthestSquared = std::max(farthestSquared, farX * farX + farY * farY);
     }
@@ -95,7 +124,8 @@ Image::Coverage measureCoverage(const QImage& pixels)
         }
         inner = outer + 1;
     }
-    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared) };
+    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared),
+             content.x(), content.y(), content.width(), content.height(), tileRuns(visibleTiles, tileColumns, pixels.size()) };
 }
 
 }
@@ -118,6 +148,11 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path, float scale)
         return nullptr;
     return std::make_shared<Image>(pixels, scale);
 }
+
+struct Image::Scaled {
+    int quarterTurns;
+    QImage pixels;
+};
 
 Image::Image(const QImage& pixels, float scale)
     : m_pixels(std::make_unique<QImage>(drawable(pixels)))
@@ -142,6 +177,23 @@ const QImage& Image::turnedPixels(int quarterTurns) const
         turned = std::make_unique<QImage>(m_pixels->transformed(QTransform().rotate(90 * quarterTurns)));
     });
     return *turned;
+}
+
+QImage Image::turnedPixels(int quarterTurns, QSize size) const
+{
+    // A window shows each picture at one size at a time; a few more allow
+    // for snapshots and a window on its way to a new size.
+    constexpr size_t kept = 3;
+    const QImage& turned = turnedPixels(quarterTurns);
+    std::lock_guard lock(m_scaling);
+    for (const Scaled& scaled : m_scaled) {
+        if (scaled.quarterTurns == (quarterTurns & 3) && scaled.pixels.size() == size)
+            return scaled.pixels;
+    }
+    if (m_scaled.size() == kept)
+        m_scaled.erase(m_scaled.begin());
+    m_scaled.push_back({ quarterTurns & 3, turned.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) });
+    return m_scaled.back().pixels;
 }
 
 const Image::Coverage& Image::coverage() const

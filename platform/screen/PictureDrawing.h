@@ -26,9 +26,10 @@ QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, co
 // path, which costs far more to clip by.
 void clipInDevicePixels(QPainter& painter, const QRegion& region);
 
-// A rectangle, in the coordinates `targetToOuter` maps to, outside which
-// drawPicture leaves every pixel untouched: a round picture turned about its
-// centre reaches no further than its visible disc.
-QRectF reachedArea(const QTransform& targetToOuter, const QRectF& target, const Image& image);
+// The device pixels outside which drawPicture, through a painter whose
+// device transform is `targetToDevice`, leaves every pixel untouched: a
+// round picture turned about its centre reaches no further than its visible
+// disc, and a thin one no further than its visible tiles.
+QRegion reachedPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image);
 
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 namespace platform {
 namespace {
@@ -108,9 +109,7 @@ void Window::invalidate(const View& view)
 {
     if (!m_native || !m_native->widget.isVisible())
         return;
-    QRectF area = m_native->widget.screenTransform().mapRect(paintedAreaInWindow(view));
-    // One pixel more on each side for the antialiased edges.
-    m_native->widget.update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_native->widget.update(changedAreaOnDevice(view, *this, m_native->widget.screenTransform()));
 }
 
 }
