@@ -181,9 +181,9 @@ const QImage& Image::turnedPixels(int quarterTurns) const
 
 QImage Image::turnedPixels(int quarterTurns, QSize size) const
 {
-    // A window shows each picture at one size at a time; a few more allow
-    // for snapshots and a window on its way to a new size.
-    constexpr size_t kept = 3;
+    // A window shows each picture at one size at a time; one more allows
+    // for a snapshot or a window on its way to a new size.
+    constexpr size_t kept = 2;
     const QImage& turned = turnedPixels(quarterTurns);
     std::lock_guard lock(m_scaling);
     for (const Scaled& scaled : m_scaled) {

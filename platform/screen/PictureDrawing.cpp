@@ -3,6 +3,7 @@
 #include "platform/screen/Image.h"
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <QRegion>
@@ -179,24 +180,23 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
         else if (!onDevice.isEmpty())
             painter.drawImage(onDevice.topLeft(), image.turnedPixels(*turns, onDevice.size()));
     } else {
-        // A turning picture (the platter's mark, the label): filtered, so
-        // that it stays smooth at every angle. Qt filters transparent pixels
-        // as it does the rest, so only the part that holds visible ones is
-        // drawn, and a round one is clipped to its visible disc when that
-        // leaves out a good part of it.
+        // A turning picture (the platter's mark, the label, the tone arm):
+        // filtered, so that it stays smooth at every angle. Qt filters
+        // transparent pixels as it does the rest, so only the part that
+        // holds visible ones is drawn.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         QRect source = contentSource(image);
-        if (source.isEmpty()) {
-            painter.restore();
-            return;
-        }
-        qreal radius = (image.coverage().contentRadius + filterReach) * leastStretch(pixelsToDevice);
-        qreal area = std::abs(pixelsToDevice.determinant()) * source.width() * source.height();
-        if (std::numbers::pi * radius * radius < 0.85 * area)
-            clipInDevicePixels(painter, circumscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius));
-        painter.drawImage(pixelsToTarget(target, pixels).mapRect(QRectF(source)), pixels, source);
+        if (!source.isEmpty())
+            painter.drawImage(pixelsToTarget(target, pixels).mapRect(QRectF(source)), pixels, source);
     }
     painter.restore();
+}
+
+QRect devicePixels(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    qreal ratio = device->devicePixelRatioF();
+    return QRectF(0, 0, device->width() * ratio, device->height() * ratio).toAlignedRect();
 }
 
 QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image)
@@ -214,9 +214,15 @@ QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, co
         return {};
     QRegion covered = inscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius);
     // A ring round a hole (the record round its label) covers the
-    // rectangles less the hole's bounding box.
-    if (coverage.opaqueInnerRadius > 0)
-        covered -= mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach).toAlignedRect();
+    // rectangles less the hole: what shows through it (the turning label)
+    // then repaints no more than the hole.
+    if (coverage.opaqueInnerRadius > 0) {
+        QRectF hole = mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach);
+        if (isNearly(hole.width(), hole.height()))
+            covered -= circumscribedRectangles(hole.center(), hole.width() / 2);
+        else
+            covered -= hole.toAlignedRect();
+    }
     return covered;
 }
 

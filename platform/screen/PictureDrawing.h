@@ -5,6 +5,7 @@
 // every motion tick while a record plays, so this is the screen's hot path.
 
 class QPainter;
+class QRect;
 class QRectF;
 class QRegion;
 class QTransform;
@@ -12,6 +13,9 @@ class QTransform;
 namespace platform {
 
 class Image;
+
+// The painter's whole device, in its pixels.
+QRect devicePixels(const QPainter& painter);
 
 // Draws `image` scaled into `target` (in the painter's current coordinates).
 void drawPicture(QPainter& painter, const QRectF& target, const Image& image);

@@ -54,14 +54,6 @@ bool worthClipping(const QRegion& covered)
     return bounds.width() >= leastSide && bounds.height() >= leastSide;
 }
 
-// The painter's whole device, in its pixels.
-QRect devicePixels(const QPainter& painter)
-{
-    const QPaintDevice* device = painter.device();
-    qreal ratio = device->devicePixelRatioF();
-    return QRectF(0, 0, device->width() * ratio, device->height() * ratio).toAlignedRect();
-}
-
 // What the opaque views of a tree cover, in drawing order, in device
 // pixels.
 class CoverFinder {
