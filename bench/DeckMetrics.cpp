@@ -148,7 +148,12 @@ struct ThreadRoles {
             return "qt_" + name;
         if (beforeRecord.count(id))
             return "motion";
-        return "audio";
+        // The record's threads in the order they started: the player's
+        // loading thread, the audio queue's, the sink's.
+        int started = 1;
+        for (long other : threadIds())
+            started += other < id && !beforeRecord.count(other) && threadName(other).find("pooled") == std::string::npos;
+        return "audio" + std::to_string(started);
     }
 };
 
