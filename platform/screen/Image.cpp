@@ -184,7 +184,6 @@ QImage Image::turnedPixels(int quarterTurns, QSize size) const
     // A window shows each picture at one size at a time; one more allows
     // for a snapshot or a window on its way to a new size.
     constexpr size_t kept = 2;
-    const QImage& turned = turnedPixels(quarterTurns);
     std::lock_guard lock(m_scaling);
     for (const Scaled& scaled : m_scaled) {
         if (scaled.quarterTurns == (quarterTurns & 3) && scaled.pixels.size() == size)
@@ -192,6 +191,9 @@ QImage Image::turnedPixels(int quarterTurns, QSize size) const
     }
     if (m_scaled.size() == kept)
         m_scaled.erase(m_scaled.begin());
+    // Turned from the picture itself, so that a window at another size keeps
+    // no copy at the picture's own size as well.
+    QImage turned = m_pixels->transformed(QTransform().rotate(90 * (quarterTurns & 3)));
     m_scaled.push_back({ quarterTurns & 3, turned.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) });
     return m_scaled.back().pixels;
 }
