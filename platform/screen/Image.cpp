@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -46,7 +47,7 @@ float farthestAlong(int start, float centre)
 }
 
 // The visible tiles of each band joined into runs along it.
-std::vector<Image::Coverage::PixelRect> tileRuns(const std::vector<bool>& visible, int columns, QSize size)
+std::vector<Image::Coverage::PixelRect> tileRuns(const std::vector<uint8_t>& visible, int columns, QSize size)
 {
     constexpr int tile = Image::Coverage::tileSide;
     std::vector<Image::Coverage::PixelRect> runs;
@@ -75,14 +76,14 @@ Image::Coverage measureCoverage(const QImage& pixels)
         return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY), 0, 0, pixels.width(), pixels.height(),
                  { { 0, 0, pixels.width(), pixels.height() } } };
     // Whole-pixel distances from the centre at which something shows through.
-    std::vector<bool> seeThrough(edge + 1, false);
-    seeThrough[edge] = true;
+    std::vector<uint8_t> seeThrough(static_cast<size_t>(edge) + 1, 0);
+    seeThrough[static_cast<size_t>(edge)] = 1;
     bool opaque = true;
     float farthestSquared = 0;
     QRect content;
     constexpr int tile = Image::Coverage::tileSide;
     const int tileColumns = (pixels.width() + tile - 1) / tile;
-    std::vector<bool> visibleTiles(static_cast<size_t>(tileColumns * ((pixels.height() + tile - 1) / tile)), false);
+    std::vector<uint8_t> visibleTiles(static_cast<size_t>(tileColumns * ((pixels.height() + tile - 1) / tile)), 0);
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         float nearY = nearestAlong(y, centreY);
@@ -94,17 +95,20 @@ Image::Coverage measureCoverage(const QImage& pixels)
             if (alpha != 0) {
                 firstVisible = firstVisible < 0 ? x : firstVisible;
                 lastVisible = x;
-                visibleTiles[static_cast<size_t>(y / tile * tileColumns + x / tile)] = true;
+                visibleTiles[static_cast<size_t>(y / tile * tileColumns + x / tile)] = 1;
             }
             if (alpha == 255)
                 continue;
             opaque = false;
             float nearX = nearestAlong(x, centreX);
+            // Beyond the edge distances count no more.
+            if (nearX * nearX + nearY * nearY >= static_cast<float>(edge) * edge)
+                continue;
             float farX = farthestAlong(x, centreX);
             int from = static_cast<int>(std::hypot(nearX, nearY));
             int to = std::min(edge, static_cast<int>(std::ceil(std::hypot(farX, farY))));
             for (int distance = from; distance < to; ++distance)
-                seeThrough[distance] = true;
+                seeThrough[static_cast<size_t>(distance)] = 1;
         }
         if (firstVisible < 0)
             continue;
