@@ -2,34 +2,57 @@
 //   DeckMetrics startup LAUNCH_NS  seconds from LAUNCH_NS (CLOCK_REALTIME,
 //                                  taken just before the process was started)
 //                                  until the deck is loaded, shown and drawn
-//   DeckMetrics idle SECONDS       CPU share of one core while the deck is
-//                                  shown with the motor off and no record,
-//                                  and the peak resident memory after start
-//   DeckMetrics loaded SECONDS     the same with a demo record loaded and
+//   DeckMetrics idle SECONDS [WxH] CPU share of one core while the deck is
+//                                  shown with the motor off and no record
+//   DeckMetrics loaded SECONDS [WxH]
+//                                  the same with a demo record loaded and
 //                                  the motor off
-//   DeckMetrics playing SECONDS    CPU share while a demo record plays, and
+//   DeckMetrics playing SECONDS [WxH]
+//                                  CPU share while a demo record plays, and
 //                                  the peak resident memory of the process
-// Each prints "name value" lines. bench/deck-metrics runs them all.
+//   DeckMetrics angles PREFIX [WxH]
+//                                  screenshots of the window with a demo
+//                                  record on the deck, platter, record and
+//                                  tone arm placed at three points of its
+//                                  play, written to PREFIX-<n>.png
+// The window is resized to W x H pixels first (960 x 640, its opening size,
+// by default). Each prints "name value" lines: the whole process, then each
+// thread apart, then the repaints and what each cost. bench/deck-metrics
+// runs them all.
 
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
 #include "deck/GyrelViewController.h"
+#include "motion/MotionDisplay.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/Application.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/screen/Application.h"
 #include "platform/screen/Directories.h"
 #include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
 #include "platform/screen/Timer.h"
+#include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 
+#include <QEvent>
+#include <QObject>
+#include <QPixmap>
+#include <QWidget>
+
+#include <dirent.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -38,27 +61,16 @@ constexpr const char* demoRecord = "Solmira Demo - Breakbeat.wav";
 // Time for the platter to come up to speed before the CPU is measured.
 constexpr double settleSeconds = 1.5;
 
-double realtimeSeconds()
+double clockSeconds(clockid_t clock)
 {
     timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double monotonicSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double processorSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+double realtimeSeconds() { return clockSeconds(CLOCK_REALTIME); }
+double monotonicSeconds() { return clockSeconds(CLOCK_MONOTONIC); }
+double processorSeconds() { return clockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // VmHWM: the most memory the process has had resident, in MiB.
 double peakResidentMiB()
@@ -72,6 +84,113 @@ double peakResidentMiB()
     return -1;
 }
 
+// Each thread's processor time so far, in seconds, from /proc (user and
+// system time, in clock ticks).
+std::map<long, double> threadSeconds()
+{
+    std::map<long, double> seconds;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return seconds;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The name in parentheses may hold spaces: the fields follow its end.
+        size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(nameEnd + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int index = 3; fields >> field && index <= 15; ++index) {
+            if (index == 14)
+                user = std::strtod(field.c_str(), nullptr);
+            if (index == 15)
+                system = std::strtod(field.c_str(), nullptr);
+        }
+        seconds[std::strtol(entry->d_name, nullptr, 10)] = (user + system) / tick;
+    }
+    closedir(tasks);
+    return seconds;
+}
+
+std::string threadName(long id)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+std::set<long> threadIds()
+{
+    std::set<long> ids;
+    for (const auto& [id, seconds] : threadSeconds())
+        ids.insert(id);
+    return ids;
+}
+
+// The program's threads carry no names of their own: they are told apart by
+// when they started.
+struct ThreadRoles {
+    std::set<long> beforeInterface;
+    std::set<long> beforeRecord;
+
+    std::string roleOf(long id) const
+    {
+        if (id == getpid())
+            return "main";
+        std::string name = threadName(id);
+        if (name.find("pooled") != std::string::npos)
+            return "qt_pool";
+        if (beforeInterface.count(id))
+            return "qt_" + name;
+        if (beforeRecord.count(id))
+            return "motion";
+        // The record's threads in the order they started: the player's
+        // loading thread, the audio queue's, the sink's.
+        int started = 1;
+        for (long other : threadIds())
+            started += other < id && !beforeRecord.count(other) && threadName(other).find("pooled") == std::string::npos;
+        return "audio" + std::to_string(started);
+    }
+};
+
+ThreadRoles roles;
+
+// Times every repaint of the window: the whole process's processor time
+// while Qt paints the views and hands the result to the display.
+class RepaintTimer : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || m_inside)
+            return false;
+        m_inside = true;
+        double before = processorSeconds();
+        static_cast<QObject*>(watched)->event(event);
+        m_seconds += processorSeconds() - before;
+        ++m_count;
+        m_inside = false;
+        return true;
+    }
+
+    void reset() { m_seconds = 0, m_count = 0; }
+    int count() const { return m_count; }
+    double seconds() const { return m_seconds; }
+
+private:
+    bool m_inside { false };
+    int m_count { 0 };
+    double m_seconds { 0 };
+};
+
+RepaintTimer repaints;
+
 // The motion thread runs to the end of the process, so the process ends
 // without unwinding the application around it.
 [[noreturn]] void finish()
@@ -80,26 +199,76 @@ double peakResidentMiB()
     std::quick_exit(0);
 }
 
-void measureProcessor(const char* name, double seconds)
+void printThreads(const std::map<long, double>& before, const std::map<long, double>& after, double wall)
 {
-    platform::Timer::scheduled(settleSeconds, [name, seconds] {
+    std::map<std::string, double> byRole;
+    for (const auto& [id, seconds] : after) {
+        auto earlier = before.find(id);
+        double used = seconds - (earlier == before.end() ? 0 : earlier->second);
+        byRole[roles.roleOf(id)] += used;
+    }
+    for (const auto& [role, seconds] : byRole)
+        std::printf("thread_%s_percent %.3f\n", role.c_str(), seconds / wall * 100);
+}
+
+void measureProcessor(const std::string& phase, double seconds)
+{
+    platform::Timer::scheduled(settleSeconds, [phase, seconds] {
         double startWall = monotonicSeconds();
         double startProcessor = processorSeconds();
-        platform::Timer::scheduled(seconds, [name, startWall, startProcessor] {
-            double share = (processorSeconds() - startProcessor) / (monotonicSeconds() - startWall);
-            std::printf("%s %.3f\n", name, share * 100);
-            std::printf("peak_memory_mib %.1f\n", peakResidentMiB());
+        std::map<long, double> startThreads = threadSeconds();
+        repaints.reset();
+        platform::Timer::scheduled(seconds, [phase, startWall, startProcessor, startThreads] {
+            double wall = monotonicSeconds() - startWall;
+            double share = (processorSeconds() - startProcessor) / wall;
+            std::printf("cpu_%s_percent %.3f\n", phase.c_str(), share * 100);
+            printThreads(startThreads, threadSeconds(), wall);
+            std::printf("repaints_per_second %.2f\n", repaints.count() / wall);
+            if (repaints.count() > 0)
+                std::printf("cpu_per_repaint_ms %.3f\n", repaints.seconds() / repaints.count() * 1000);
+            if (phase == "playing")
+                std::printf("peak_memory_mib %.1f\n", peakResidentMiB());
             finish();
         });
     });
+}
+
+// The deck's turning views placed by hand, as the motion display would at
+// these angles and play positions, and the real window drawn each time.
+void writeAngles(const GyrelInterface& interface, const std::string& prefix)
+{
+    struct Pose {
+        float degrees;
+        float filePosition;
+    };
+    const Pose poses[] = { { 0, 0 }, { 37.5f, 0.4f }, { 212.5f, 0.9f } };
+    const GyrelViewController::Outlets& outlets = interface.appDelegate->viewController()->outlets();
+    QWidget* widget = interface.appDelegate->window()->nativeWidget();
+    int index = 0;
+    for (const Pose& pose : poses) {
+        outlets.turntableImage->setTransform(motion::rotationForDegrees(pose.degrees));
+        outlets.vinylImage->setTransform(motion::rotationForDegrees(pose.degrees));
+        outlets.pickupImage->setTransform(motion::pickupTransform(pose.filePosition));
+        std::string path = prefix + "-" + std::to_string(++index) + ".png";
+        if (!widget->grab().save(QString::fromStdString(path)))
+            std::fprintf(stderr, "could not write %s\n", path.c_str());
+    }
+    finish();
+}
+
+bool parseSize(const char* text, int& width, int& height)
+{
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS | loaded SECONDS | playing SECONDS\n", argv[0]);
+    int width = 960;
+    int height = 640;
+    if ((argc != 3 && argc != 4) || (argc == 4 && !parseSize(argv[3], width, height))) {
+        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | angles PREFIX [WxH]\n", argv[0]);
         return 2;
     }
     const std::string phase = argv[1];
@@ -107,27 +276,37 @@ int main(int argc, char** argv)
     platform::AudioOutput::useNullSink();
 
     GyrelInterface interface;
+    std::shared_ptr<TTSpeedHandler> speedHandler;
     return platform::applicationMain(argc, argv, [&]() -> std::shared_ptr<platform::ApplicationDelegate> {
         platform::overrideDirectories("", SOLMIRA_BENCH_RESOURCE_DIR);
-        interface = loadGyrelInterface(TTSpeedHandler::create());
+        roles.beforeInterface = threadIds();
+        speedHandler = TTSpeedHandler::create();
+        interface = loadGyrelInterface(speedHandler);
         // Runs once launching has finished and the window is shown.
-        platform::Timer::scheduled(0, [&] {
+        platform::Timer::scheduled(0, [&, width, height] {
             if (phase == "startup") {
                 // Drawing the whole window once is the deck's first frame.
                 interface.appDelegate->window()->snapshot(2);
                 std::printf("startup_seconds %.4f\n", realtimeSeconds() - argument * 1e-9);
                 finish();
             }
+            QWidget* widget = interface.appDelegate->window()->nativeWidget();
+            widget->resize(width, height);
+            widget->installEventFilter(&repaints);
+            roles.beforeRecord = threadIds();
+            if (phase == "angles") {
+                interface.appDelegate->viewController()->choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord);
+                // The motion display would put its own angles back.
+                speedHandler->setTurntableDelegate(nullptr);
+                speedHandler->setVinylDelegate(nullptr);
+                speedHandler->setPickupDelegate(nullptr);
+                writeAngles(interface, argv[2]);
+            }
             if (phase == "playing" || phase == "loaded")
                 interface.appDelegate->viewController()->choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord);
-            if (phase == "playing") {
+            if (phase == "playing")
                 interface.startButton->toggleMotor();
-                measureProcessor("cpu_playing_percent", argument);
-            } else if (phase == "loaded") {
-                measureProcessor("cpu_loaded_percent", argument);
-            } else {
-                measureProcessor("cpu_idle_percent", argument);
-            }
+            measureProcessor(phase, argument);
         });
         return interface.appDelegate;
     });

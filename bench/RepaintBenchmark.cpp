@@ -1,137 +1,137 @@
-// What a repaint of the whole landscape window costs while the deck plays:
-// a full-screen background with the platter and the record turned a little
-// further each time, as the motion timer turns them every 60 ms, and the tab
-// bar and a label that the turning platter's area reaches. At that
-// rate a repaint of t ms costs t / 60 of a core, so staying under 5 % of a
-// core needs t under 3 ms.
+// What a repaint of the playing deck costs, on the program's own window and
+// pictures: the motion display turns the platter and the record a tick
+// further (12.5 degrees at 45 rpm) and moves the tone arm, as it does every
+// 60 ms, and the window repaints what changed, at the window's opening size
+// and at 1920 x 1080. At that rate a repaint of t ms costs t / 60 of a core.
+// The parts that turn are also measured alone.
 
-#include "platform/screen/Geometry.h"
-#include "platform/screen/Image.h"
+#include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelInterface.h"
+#include "deck/GyrelViewController.h"
+#include "motion/MotionDisplay.h"
+#include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/screen/Directories.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/Label.h"
-#include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
-#include <QWindow>
+#include <QEvent>
+#include <QThreadPool>
 #include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-// The deck's layout: the platter 308 points square (616 pixels at 2x) and the
-// record 264 points, both centred at (160, 214) in portrait coordinates.
-constexpr platform::Rect platterFrame { 6, 60, 308, 308 };
-constexpr platform::Rect recordFrame { 28, 82, 264, 264 };
-constexpr platform::Rect tabBarFrame { 0, 0, 320, 50 };
-constexpr platform::Rect labelFrame { 45, 377, 44, 30 };
-// One tick's turn of a record at 33 rpm: 0.55 turns a second for 60 ms.
-constexpr float turnPerRepaint = 0.55f * 0.06f * 2 * 3.14159265f;
+constexpr float degreesPerTick = 12.5f;
+// The tone arm's step per tick on the 15-second demo record: a fast swing.
+constexpr float playedPerTick = 0.004f;
 
-// An opaque surface like the deck's background, with some detail so that
-// nothing can shortcut a flat colour.
-std::shared_ptr<platform::Image> backgroundPicture()
-{
-    QImage pixels(640, 960, QImage::Format_RGB32);
-    QPainter painter(&pixels);
-    painter.fillRect(pixels.rect(), QColor(60, 60, 64));
-    for (int y = 0; y < pixels.height(); y += 8)
-        painter.fillRect(0, y, pixels.width(), 2, QColor(70, 70, 76));
-    painter.end();
-    return std::make_shared<platform::Image>(pixels, 2);
-}
-
-// A round picture on a transparent square, as the platter and record are.
-std::shared_ptr<platform::Image> discPicture(platform::Rect frame, QColor colour)
-{
-    QImage pixels(static_cast<int>(frame.width() * 2), static_cast<int>(frame.height() * 2), QImage::Format_ARGB32);
-    pixels.fill(Qt::transparent);
-    QPainter painter(&pixels);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
-    painter.drawEllipse(pixels.rect().adjusted(2, 2, -2, -2));
-    painter.setBrush(Qt::white);
-    painter.drawRect(pixels.width() / 2 - 8, 20, 16, 120);
-    painter.end();
-    return std::make_shared<platform::Image>(pixels, 2);
-}
-
-struct DeckScene {
-    DeckScene()
+// Counts the window's paints, so that a repaint can be waited for.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        std::vector<std::shared_ptr<platform::TabBarItem>> items;
-        for (int tag = 1; tag <= 5; ++tag)
-            items.push_back(std::make_shared<platform::TabBarItem>("Tab " + std::to_string(tag), discPicture({ 0, 0, 30, 30 }, Qt::white), tag));
-        tabBar->setItems(std::move(items));
-        tabBar->setSelectedItem(tabBar->items().back().get());
-        label->setText("+4.5%");
-        label->setTransform(platform::AffineTransform::rotation(3.14159265f / 2));
-        window.addSubview(background);
-        window.addSubview(platter);
-        window.addSubview(record);
-        window.addSubview(label);
-        window.addSubview(tabBar);
-        window.makeKeyAndVisible();
-        window.setStatusBarOrientation(3);
-        // Shown windows paint only once the platform has exposed them.
-        while (!window.nativeWidget()->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
     }
-
-    void turn()
-    {
-        angle += turnPerRepaint;
-        platter->setTransform(platform::AffineTransform::rotation(angle));
-        record->setTransform(platform::AffineTransform::rotation(angle));
-    }
-
-    platform::Window window;
-    std::shared_ptr<platform::ImageView> background = imageView(backgroundPicture(), { 0, 0, 320, 480 });
-    std::shared_ptr<platform::ImageView> platter = imageView(discPicture(platterFrame, QColor(150, 150, 155)), platterFrame);
-    std::shared_ptr<platform::ImageView> record = imageView(discPicture(recordFrame, QColor(20, 20, 20)), recordFrame);
-    std::shared_ptr<platform::TabBar> tabBar = std::make_shared<platform::TabBar>(tabBarFrame);
-    std::shared_ptr<platform::Label> label = std::make_shared<platform::Label>(labelFrame);
-    float angle { 0 };
-
-private:
-    static std::shared_ptr<platform::ImageView> imageView(std::shared_ptr<platform::Image> image, platform::Rect frame)
-    {
-        auto view = std::make_shared<platform::ImageView>(frame);
-        view->setImage(std::move(image));
-        return view;
-    }
+    int count { 0 };
 };
 
-// The platter and the record turned, then the whole window painted at once.
+enum Turning { platterOnly = 1, recordOnly = 2, armOnly = 4, everything = 7 };
+
+struct Deck {
+    explicit Deck(QSize size)
+    {
+        platform::overrideDirectories("", SOLMIRA_BENCH_RESOURCE_DIR);
+        interface = loadGyrelInterface(speedHandler);
+        interface.appDelegate->applicationDidFinishLaunching();
+        controller().choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/Solmira Demo - Breakbeat.wav");
+        // The benchmark turns the pictures itself.
+        speedHandler->setTurntableDelegate(nullptr);
+        speedHandler->setVinylDelegate(nullptr);
+        speedHandler->setPickupDelegate(nullptr);
+        widget()->resize(size);
+        while (!widget()->windowHandle() || !widget()->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        widget()->repaint();
+        widget()->installEventFilter(&paints);
+    }
+
+    ~Deck()
+    {
+        controller().choseMP3File(std::nullopt);
+    }
+
+    // Lets the window repaint what changed, as the main loop does.
+    void repaintChanged()
+    {
+        int before = paints.count;
+        while (paints.count == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    GyrelViewController& controller() const { return *interface.appDelegate->viewController(); }
+    QWidget* widget() const { return interface.appDelegate->window()->nativeWidget(); }
+
+    void tick(int turning)
+    {
+        angle += degreesPerTick;
+        played = played + playedPerTick > 1 ? 0 : played + playedPerTick;
+        const GyrelViewController::Outlets& outlets = controller().outlets();
+        if (turning & platterOnly)
+            outlets.turntableImage->setTransform(motion::rotationForDegrees(angle));
+        if (turning & recordOnly)
+            outlets.vinylImage->setTransform(motion::rotationForDegrees(angle));
+        if (turning & armOnly)
+            outlets.pickupImage->setTransform(motion::pickupTransform(played));
+    }
+
+    std::shared_ptr<TTSpeedHandler> speedHandler = TTSpeedHandler::create();
+    GyrelInterface interface;
+    PaintCounter paints;
+    float angle { 0 };
+    float played { 0 };
+};
+
+// The whole process's processor time: Qt's raster engine may share the
+// drawing out to its thread pool.
 void BM_RepaintTurningDeck(benchmark::State& state)
 {
-    DeckScene scene;
-    QWidget* widget = scene.window.nativeWidget();
+    Deck deck(QSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     for (auto _ : state) {
-        scene.turn();
-        widget->repaint();
+        deck.tick(static_cast<int>(state.range(2)));
+        deck.repaintChanged();
     }
 }
-// Qt's raster engine spreads large fills over a thread pool: the processor
-// time of every thread counts against the budget.
-BENCHMARK(BM_RepaintTurningDeck)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The same window with nothing turning: what drawing the still scene costs.
-void BM_RepaintStillDeck(benchmark::State& state)
+void turningArguments(benchmark::internal::Benchmark* benchmark)
 {
-    DeckScene scene;
-    QWidget* widget = scene.window.nativeWidget();
-    for (auto _ : state)
-        widget->repaint();
+    benchmark->ArgNames({ "width", "height", "turning" });
+    for (int turning : { everything, platterOnly, recordOnly, armOnly }) {
+        benchmark->Args({ 960, 640, turning });
+        benchmark->Args({ 1920, 1080, turning });
+    }
 }
-BENCHMARK(BM_RepaintStillDeck)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RepaintTurningDeck)->Apply(turningArguments)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The whole window drawn with nothing turning: what a full repaint costs
+// (the window shown, resized or uncovered).
+void BM_RepaintWholeDeck(benchmark::State& state)
+{
+    Deck deck(QSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    for (auto _ : state) {
+        deck.widget()->update();
+        deck.repaintChanged();
+    }
+}
+BENCHMARK(BM_RepaintWholeDeck)->Args({ 960, 640 })->Args({ 1920, 1080 })->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }
 
@@ -139,9 +139,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::AudioOutput::useNullSink();
     QApplication application(argc, argv);
+    // As the program's application loop sets it.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    // The motion thread runs to the end of the process.
+    std::quick_exit(0);
 }

@@ -2,7 +2,7 @@
 # bench/deck-metrics.
 if(TARGET solmira_deck)
     add_executable(DeckMetrics ${CMAKE_CURRENT_LIST_DIR}/DeckMetrics.cpp)
-    target_link_libraries(DeckMetrics PRIVATE solmira_deck)
+    target_link_libraries(DeckMetrics PRIVATE solmira_deck Qt6::Widgets)
     target_compile_definitions(DeckMetrics PRIVATE SOLMIRA_BENCH_RESOURCE_DIR="${SOLMIRA_RESOURCE_DIR}")
     if(TARGET solmira_resources)
         add_dependencies(DeckMetrics solmira_resources)

@@ -108,10 +108,15 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     outlets.speedButtons = made.speedButtons;
 
     // Bottom to top: the deck's surface, the platter with the record on it,
-    // the tone arm over the record, the controls, and the tab strip.
+    // the tone arm over the record, the controls, and the tab strip. Of the
+    // platter and the record only what shows them turning turns (the
+    // platter's mark, the label); the rest of each looks the same at every
+    // angle and lies still, the record's surface over its turning label.
     deck->addSubview(imageView("deck_background", gyrel_layout::deckBackground));
+    deck->addSubview(imageView("platter_surface", gyrel_layout::platter));
     deck->addSubview(outlets.turntableImage);
     deck->addSubview(outlets.vinylImage);
+    deck->addSubview(imageView("lp_surface", gyrel_layout::record));
     deck->addSubview(made.tonearmBase);
     deck->addSubview(outlets.pickupImage);
     deck->addSubview(startButton);

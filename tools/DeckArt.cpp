@@ -62,10 +62,23 @@ float grainAt(const std::vector<float>& grain, double radius)
 
 bool DeckArt::drawAll()
 {
-    return drawPlatter() && drawRecord() && drawToneArm() && drawToneArmBase() && drawDeckBackground();
+    return drawPlatter() && drawPlatterSurface() && drawRecord() && drawRecordSurface() && drawToneArm() && drawToneArmBase() && drawDeckBackground();
 }
 
 bool DeckArt::drawPlatter()
+{
+    // Only the index mark shows that the platter turns: the rest of it looks
+    // the same at every angle and is drawn once, unturned, beneath.
+    Canvas canvas(2 * platterRadius, 2 * platterRadius);
+    const QPointF centre(platterRadius, platterRadius);
+    QPainter& painter = canvas.painter();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 60, 40));
+    painter.drawRoundedRect(QRectF(centre.x() + 137.8, centre.y() - 3, 15, 6), 1, 1);
+    return canvas.savePng(m_directory, "platter");
+}
+
+bool DeckArt::drawPlatterSurface()
 {
     Canvas canvas(2 * platterRadius, 2 * platterRadius);
     const QPointF centre(platterRadius, platterRadius);
@@ -91,7 +104,9 @@ bool DeckArt::drawPlatter()
         return withCoverage(opaque(grey, 4), edge);
     });
 
-    // Strobe dots, four rows of different counts, as on a quartz deck.
+    // Strobe dots, four rows of different counts, as on a quartz deck. Under
+    // the mains light a row stands still at its speed; drawn still, the
+    // rows do so at every speed.
     QPainter& painter = canvas.painter();
     painter.setPen(Qt::NoPen);
     const std::array<std::pair<double, int>, 4> rows { { { 151.0, 216 }, { 147.2, 180 }, { 143.4, 160 }, { 139.6, 133 } } };
@@ -108,22 +123,21 @@ bool DeckArt::drawPlatter()
             painter.restore();
         }
     }
-    // A red index mark on the rim, so a turning platter shows that it turns.
-    painter.setBrush(QColor(230, 60, 40));
-    painter.drawRoundedRect(QRectF(centre.x() + 137.8, centre.y() - 3, 15, 6), 1, 1);
     // The spindle.
     QRadialGradient spindle(centre + QPointF(0.8, 0), 3.5);
     spindle.setColorAt(0, QColor(250, 250, 250));
     spindle.setColorAt(1, QColor(110, 110, 115));
     painter.setBrush(spindle);
     painter.drawEllipse(centre, 3.5, 3.5);
-    return canvas.savePng(m_directory, "platter");
+    return canvas.savePng(m_directory, "platter_surface");
 }
 
-bool DeckArt::drawRecord()
+namespace {
+
+// The record's vinyl out to `outerRadius`, with the sheen of a light that
+// stands still over the deck, as a real record's does while it turns.
+void drawVinyl(Canvas& canvas, double outerRadius, bool withSheen)
 {
-    const double size = 2 * recordRadius;
-    Canvas canvas(size, size);
     const QPointF centre(recordRadius, recordRadius);
     const auto grooves = concentricGrain(23, recordRadius, 0);
     const auto modulation = concentricGrain(29, recordRadius, 6);
@@ -133,14 +147,14 @@ bool DeckArt::drawRecord()
         const double dx = x - centre.x();
         const double dy = y - centre.y();
         const double r = std::hypot(dx, dy);
-        const double coverage = std::clamp(recordRadius - r + 0.5, 0.0, 1.0) * std::clamp(r - labelRadius + 0.5, 0.0, 1.0);
+        const double coverage = std::clamp(outerRadius - r + 0.5, 0.0, 1.0) * std::clamp(r - labelRadius + 0.5, 0.0, 1.0);
         if (coverage <= 0)
             return qRgba(0, 0, 0, 0);
         const double angle = std::atan2(dy, dx);
-        // The sheen: one bright band and a fainter one opposite, both turning
-        // with the record.
-        const double lobe = std::pow(std::max(0.0, std::cos(angle - 0.6)), 24.0)
-            + 0.45 * std::pow(std::max(0.0, std::cos(angle - 0.6 - pi)), 40.0);
+        // The sheen: one bright band and a fainter one opposite.
+        const double lobe = withSheen ? std::pow(std::max(0.0, std::cos(angle - 0.6)), 24.0)
+                + 0.45 * std::pow(std::max(0.0, std::cos(angle - 0.6 - pi)), 40.0)
+                                      : 0.0;
         double grey = 14;
         double shine = 0;
         const bool rim = r > recordRadius - 3;
@@ -180,7 +194,26 @@ bool DeckArt::drawRecord()
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0, 0, 0, 200), 1.0));
     painter.drawEllipse(centre, labelRadius + 0.5, labelRadius + 0.5);
+}
+
+}
+
+bool DeckArt::drawRecord()
+{
+    // What turns with the label: the vinyl just round it, far enough out to
+    // hide the corners of the square label (70.7 points from the centre).
+    // The record's surface lies over it, unturned, and shows the rest.
+    constexpr double labelFrameRadius = 72;
+    Canvas canvas(2 * recordRadius, 2 * recordRadius);
+    drawVinyl(canvas, labelFrameRadius, false);
     return canvas.savePng(m_directory, "lp_sized");
+}
+
+bool DeckArt::drawRecordSurface()
+{
+    Canvas canvas(2 * recordRadius, 2 * recordRadius);
+    drawVinyl(canvas, recordRadius, true);
+    return canvas.savePng(m_directory, "lp_surface");
 }
 
 bool DeckArt::drawToneArm()

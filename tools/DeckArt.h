@@ -14,8 +14,14 @@ public:
 
     bool drawAll();
 
+    // What turns (the platter's index mark, the record's middle round the
+    // label) and what looks the same at every angle and is drawn unturned
+    // (the platter's mat, rim and strobe dots; the record's grooves and
+    // sheen) are pictures apart.
     bool drawPlatter();
+    bool drawPlatterSurface();
     bool drawRecord();
+    bool drawRecordSurface();
     bool drawToneArm();
     bool drawToneArmBase();
     bool drawDeckBackground();

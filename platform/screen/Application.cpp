@@ -25,11 +25,13 @@ int applicationMain(int argc, char** argv,
     // Lets the desktop match the window with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.solmira.Solmira"));
     // Qt's raster engine hands every batch of a hundred or so spans of a fill
-    // or picture to the global thread pool and waits for it: for the deck's
-    // small repaints, waking a dozen threads costs more than the drawing it
-    // shares out (a third of the playing deck's processor time went on waking
-    // and waiting). With one pool thread the drawing costs about what it
-    // draws; the program starts no pool work of its own.
+    // or picture to the global thread pool and waits for it. The playing
+    // deck repaints only small areas (the turning label, the platter's mark,
+    // the tone arm), each drawn in a few such batches, and waking a thread
+    // per batch costs more than the drawing it shares out: measured on the
+    // playing deck at 960 x 640, one pool thread takes 5.9 % of a core and
+    // Qt's default of one per core 8.1 %. The program starts no pool work of
+    // its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Threads started while the interface loads may already ask the main
     // thread for work.

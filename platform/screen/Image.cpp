@@ -7,11 +7,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -43,6 +46,26 @@ float farthestAlong(int start, float centre)
     return std::max(std::abs(start - centre), std::abs(start + 1 - centre));
 }
 
+// The visible tiles of each band joined into runs along it.
+std::vector<Image::Coverage::PixelRect> tileRuns(const std::vector<uint8_t>& visible, int columns, QSize size)
+{
+    constexpr int tile = Image::Coverage::tileSide;
+    std::vector<Image::Coverage::PixelRect> runs;
+    for (size_t start = 0; start < visible.size(); ++start) {
+        if (!visible[start])
+            continue;
+        size_t end = start;
+        while (end + 1 < visible.size() && visible[end + 1] && (end + 1) % columns != 0)
+            ++end;
+        int x = static_cast<int>(start % columns) * tile;
+        int y = static_cast<int>(start / columns) * tile;
+        int right = std::min(size.width(), static_cast<int>(end % columns + 1) * tile);
+        runs.push_back({ x, y, right - x, std::min(tile, size.height() - y) });
+        start = end;
+    }
+    return runs;
+}
+
 Image::Coverage measureCoverage(const QImage& pixels)
 {
     const float centreX = pixels.width() / 2.0f;
@@ -50,12 +73,17 @@ Image::Coverage measureCoverage(const QImage& pixels)
     // Beyond the picture's edge nothing is drawn.
     const int edge = static_cast<int>(std::min(centreX, centreY));
     if (!pixels.hasAlphaChannel())
-        return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY) };
+        return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY), 0, 0, pixels.width(), pixels.height(),
+                 { { 0, 0, pixels.width(), pixels.height() } } };
     // Whole-pixel distances from the centre at which something shows through.
-    std::vector<bool> seeThrough(edge + 1, false);
-    seeThrough[edge] = true;
+    std::vector<uint8_t> seeThrough(static_cast<size_t>(edge) + 1, 0);
+    seeThrough[static_cast<size_t>(edge)] = 1;
     bool opaque = true;
     float farthestSquared = 0;
+    QRect content;
+    constexpr int tile = Image::Coverage::tileSide;
+    const int tileColumns = (pixels.width() + tile - 1) / tile;
+    std::vector<uint8_t> visibleTiles(static_cast<size_t>(tileColumns * ((pixels.height() + tile - 1) / tile)), 0);
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         float nearY = nearestAlong(y, centreY);
@@ -67,19 +95,24 @@ Image::Coverage measureCoverage(const QImage& pixels)
             if (alpha != 0) {
                 firstVisible = firstVisible < 0 ? x : firstVisible;
                 lastVisible = x;
+                visibleTiles[static_cast<size_t>(y / tile * tileColumns + x / tile)] = 1;
             }
             if (alpha == 255)
                 continue;
             opaque = false;
             float nearX = nearestAlong(x, centreX);
+            // Beyond the edge distances count no more.
+            if (nearX * nearX + nearY * nearY >= static_cast<float>(edge) * edge)
+                continue;
             float farX = farthestAlong(x, centreX);
             int from = static_cast<int>(std::hypot(nearX, nearY));
             int to = std::min(edge, static_cast<int>(std::ceil(std::hypot(farX, farY))));
             for (int distance = from; distance < to; ++distance)
-                seeThrough[distance] = true;
+                seeThrough[static_cast<size_t>(distance)] = 1;
         }
         if (firstVisible < 0)
             continue;
+        content |= QRect(firstVisible, y, lastVisible - firstVisible + 1, 1);
         float farX = std::max(farthestAlong(firstVisible, centreX), farthestAlong(lastVisible, centreX));
         farthestSquared = std::max(farthestSquared, farX * farX + farY * farY);
     }
@@ -95,7 +128,8 @@ Image::Coverage measureCoverage(const QImage& pixels)
         }
         inner = outer + 1;
     }
-    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared) };
+    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared),
+             content.x(), content.y(), content.width(), content.height(), tileRuns(visibleTiles, tileColumns, pixels.size()) };
 }
 
 }
@@ -118,6 +152,11 @@ std::shared_ptr<Image> Image::fromFile(const std::string& path, float scale)
         return nullptr;
     return std::make_shared<Image>(pixels, scale);
 }
+
+struct Image::Scaled {
+    int quarterTurns;
+    QImage pixels;
+};
 
 Image::Image(const QImage& pixels, float scale)
     : m_pixels(std::make_unique<QImage>(drawable(pixels)))
@@ -142,6 +181,25 @@ const QImage& Image::turnedPixels(int quarterTurns) const
         turned = std::make_unique<QImage>(m_pixels->transformed(QTransform().rotate(90 * quarterTurns)));
     });
     return *turned;
+}
+
+QImage Image::turnedPixels(int quarterTurns, QSize size) const
+{
+    // A window shows each picture at one size at a time; one more allows
+    // for a snapshot or a window on its way to a new size.
+    constexpr size_t kept = 2;
+    std::lock_guard lock(m_scaling);
+    for (const Scaled& scaled : m_scaled) {
+        if (scaled.quarterTurns == (quarterTurns & 3) && scaled.pixels.size() == size)
+            return scaled.pixels;
+    }
+    if (m_scaled.size() == kept)
+        m_scaled.erase(m_scaled.begin());
+    // Turned from the picture itself, so that a window at another size keeps
+    // no copy at the picture's own size as well.
+    QImage turned = m_pixels->transformed(QTransform().rotate(90 * (quarterTurns & 3)));
+    m_scaled.push_back({ quarterTurns & 3, turned.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) });
+    return m_scaled.back().pixels;
 }
 
 const Image::Coverage& Image::coverage() const

@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QImage;
+class QSize;
 
 namespace platform {
 
@@ -33,6 +35,10 @@ public:
     // times cheaper than turning them at every frame. Safe from any thread:
     // off-screen drawing needs no window and may run on any.
     const QImage& turnedPixels(int quarterTurns) const;
+    // The same turned pixels scaled smoothly to `size` (given after the
+    // turn), for a window shown at another size than the picture's own:
+    // the last few sizes asked for are kept. Safe from any thread.
+    QImage turnedPixels(int quarterTurns, QSize size) const;
     // Which pixels a drawing of the picture surely covers and which it may
     // touch, in pixels about the picture's centre. Worked out on first use
     // and kept; safe from any thread, as turnedPixels is.
@@ -47,6 +53,21 @@ public:
         // The smallest disc about the centre outside which every pixel is
         // fully transparent.
         float contentRadius { 0 };
+        // The smallest rectangle of whole pixels outside which every pixel
+        // is fully transparent: a picture that is mostly clear (a mark on
+        // a turning platter) is drawn and repainted only there.
+        int contentLeft { 0 };
+        int contentTop { 0 };
+        int contentWidth { 0 };
+        int contentHeight { 0 };
+        // Rectangles of whole pixels, in bands of tileSide rows, that
+        // together hold every visible pixel: a thin shape (the tone arm)
+        // drawn turned repaints only round itself, not its whole square.
+        struct PixelRect {
+            int x, y, width, height;
+        };
+        static constexpr int tileSide = 16;
+        std::vector<PixelRect> contentTiles;
     };
     const Coverage& coverage() const;
     // Writes the picture as PNG or JPEG (by the extension); false on failure.
@@ -57,6 +78,9 @@ private:
     float m_scale { 1 };
     mutable std::array<std::once_flag, 3> m_turning;
     mutable std::array<std::unique_ptr<QImage>, 3> m_turnedPixels;
+    struct Scaled;
+    mutable std::mutex m_scaling;
+    mutable std::vector<Scaled> m_scaled;
     mutable std::once_flag m_measuring;
     mutable Coverage m_coverage;
 };

@@ -3,6 +3,7 @@
 #include "platform/screen/Image.h"
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <QRegion>
@@ -29,20 +30,44 @@ bool isNearly(qreal value, qreal exact)
     return std::abs(value - exact) < 1e-5;
 }
 
+// How many clockwise quarter turns, with one scale along both axes, map
+// the picture's pixels onto device pixels; none when the mapping shears,
+// mirrors, stretches one axis more than the other or turns by another angle.
+std::optional<int> quarterTurnsAndScale(const QTransform& pixelsToDevice, qreal& scale)
+{
+    if (!pixelsToDevice.isAffine())
+        return std::nullopt;
+    scale = std::hypot(pixelsToDevice.m11(), pixelsToDevice.m12());
+    if (scale <= 0)
+        return std::nullopt;
+    for (int turns = 0; turns < 4; ++turns) {
+        QTransform turn = QTransform().rotate(90 * turns);
+        if (isNearly(pixelsToDevice.m11(), scale * turn.m11()) && isNearly(pixelsToDevice.m12(), scale * turn.m12())
+            && isNearly(pixelsToDevice.m21(), scale * turn.m21()) && isNearly(pixelsToDevice.m22(), scale * turn.m22()))
+            return turns;
+    }
+    return std::nullopt;
+}
+
 // How many clockwise quarter turns map the picture's pixels one to one onto
 // whole device pixels; none when the mapping scales, shears, mirrors or
 // turns by another angle, or lands between pixels.
 std::optional<int> quarterTurnsOntoPixels(const QTransform& pixelsToDevice)
 {
-    if (!pixelsToDevice.isAffine() || !isWhole(pixelsToDevice.dx()) || !isWhole(pixelsToDevice.dy()))
+    qreal scale = 0;
+    std::optional<int> turns = quarterTurnsAndScale(pixelsToDevice, scale);
+    if (!turns || !isNearly(scale, 1) || !isWhole(pixelsToDevice.dx()) || !isWhole(pixelsToDevice.dy()))
         return std::nullopt;
-    for (int turns = 0; turns < 4; ++turns) {
-        QTransform turn = QTransform().rotate(90 * turns);
-        if (isNearly(pixelsToDevice.m11(), turn.m11()) && isNearly(pixelsToDevice.m12(), turn.m12())
-            && isNearly(pixelsToDevice.m21(), turn.m21()) && isNearly(pixelsToDevice.m22(), turn.m22()))
-            return turns;
-    }
-    return std::nullopt;
+    return turns;
+}
+
+// The device pixels a picture drawn upright (or a quarter turn round) fills
+// once its edges are brought to whole pixels.
+QRect wholePixels(const QRectF& rect)
+{
+    QPoint topLeft(qRound(rect.left()), qRound(rect.top()));
+    QPoint bottomRight(qRound(rect.right()), qRound(rect.bottom()));
+    return QRect(topLeft, bottomRight - QPoint(1, 1));
 }
 
 QTransform pixelsToTarget(const QRectF& target, const QImage& pixels)
@@ -117,6 +142,16 @@ QRectF mappedDiscBounds(const QTransform& pixelsToOuter, const QImage& pixels, q
 // four pixels it blends lie within this distance of a sample.
 constexpr qreal filterReach = 1.5;
 
+// The part of the picture that holds every visible pixel, with a margin of
+// clear pixels for the filter to blend towards: drawing only this part
+// gives the same pixels as drawing the whole.
+QRect contentSource(const Image& image)
+{
+    const Image::Coverage& coverage = image.coverage();
+    QRect content(coverage.contentLeft, coverage.contentTop, coverage.contentWidth, coverage.contentHeight);
+    return content.adjusted(-2, -2, 2, 2) & image.pixels().rect();
+}
+
 }
 
 void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
@@ -131,27 +166,37 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
     // for pixel need none, and the deck's turning pictures have transparent
     // edges.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (std::optional<int> turns = quarterTurnsOntoPixels(pixelsToDevice)) {
-        // An upright picture in the landscape window, or any picture drawn
-        // pixel for pixel: a plain copy of ready-turned pixels gives the same
-        // result as filtering every pixel at every frame.
-        QPointF topLeft = pixelsToDevice.mapRect(QRectF(pixels.rect())).topLeft();
+    qreal scale = 0;
+    if (std::optional<int> turns = quarterTurnsAndScale(pixelsToDevice, scale)) {
+        // An upright picture in the landscape window, at whatever size the
+        // window has: a plain copy of pixels turned and scaled once to the
+        // window's own size gives the same result as filtering every pixel
+        // at every frame.
+        QRect onDevice = wholePixels(pixelsToDevice.mapRect(QRectF(pixels.rect())));
         qreal pixelRatio = painter.device()->devicePixelRatioF();
         painter.setWorldTransform(QTransform::fromScale(1 / pixelRatio, 1 / pixelRatio));
-        painter.drawImage(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), image.turnedPixels(*turns));
+        if (quarterTurnsOntoPixels(pixelsToDevice))
+            painter.drawImage(onDevice.topLeft(), image.turnedPixels(*turns));
+        else if (!onDevice.isEmpty())
+            painter.drawImage(onDevice.topLeft(), image.turnedPixels(*turns, onDevice.size()));
     } else {
-        // A turning picture (the platter, the record): filtered, so that it
-        // stays smooth at every angle. Qt filters the transparent corners
-        // of a round picture as it does the rest: clipped to the visible
-        // disc, a fifth of the work goes.
+        // A turning picture (the platter's mark, the label, the tone arm):
+        // filtered, so that it stays smooth at every angle. Qt filters
+        // transparent pixels as it does the rest, so only the part that
+        // holds visible ones is drawn.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        qreal radius = (image.coverage().contentRadius + filterReach) * leastStretch(pixelsToDevice);
-        qreal area = std::abs(pixelsToDevice.determinant()) * pixels.width() * pixels.height();
-        if (std::numbers::pi * radius * radius < 0.85 * area)
-            clipInDevicePixels(painter, circumscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius));
-        painter.drawImage(target, pixels);
+        QRect source = contentSource(image);
+        if (!source.isEmpty())
+            painter.drawImage(pixelsToTarget(target, pixels).mapRect(QRectF(source)), pixels, source);
     }
     painter.restore();
+}
+
+QRect devicePixels(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    qreal ratio = device->devicePixelRatioF();
+    return QRectF(0, 0, device->width() * ratio, device->height() * ratio).toAlignedRect();
 }
 
 QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image)
@@ -161,27 +206,41 @@ QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, co
         return {};
     QTransform pixelsToDevice = pixelsToTarget(target, pixels) * targetToDevice;
     const Image::Coverage& coverage = image.coverage();
-    if (coverage.opaque && quarterTurnsOntoPixels(pixelsToDevice))
+    qreal scale = 0;
+    if (coverage.opaque && quarterTurnsAndScale(pixelsToDevice, scale))
         return innerPixels(pixelsToDevice.mapRect(QRectF(pixels.rect())));
     qreal radius = (coverage.opaqueRadius - filterReach) * leastStretch(pixelsToDevice);
     if (radius < 1)
         return {};
     QRegion covered = inscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius);
     // A ring round a hole (the record round its label) covers the
-    // rectangles less the hole's bounding box.
-    if (coverage.opaqueInnerRadius > 0)
-        covered -= mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach).toAlignedRect();
+    // rectangles less the hole: what shows through it (the turning label)
+    // then repaints no more than the hole.
+    if (coverage.opaqueInnerRadius > 0) {
+        QRectF hole = mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach);
+        if (isNearly(hole.width(), hole.height()))
+            covered -= circumscribedRectangles(hole.center(), hole.width() / 2);
+        else
+            covered -= hole.toAlignedRect();
+    }
     return covered;
 }
 
-QRectF reachedArea(const QTransform& targetToOuter, const QRectF& target, const Image& image)
+QRegion reachedPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image)
 {
-    QRectF whole = targetToOuter.mapRect(target);
+    QRectF whole = targetToDevice.mapRect(target);
     const QImage& pixels = image.pixels();
-    if (pixels.isNull() || target.isEmpty() || !targetToOuter.isAffine())
-        return whole;
-    QTransform pixelsToOuter = pixelsToTarget(target, pixels) * targetToOuter;
-    return whole & mappedDiscBounds(pixelsToOuter, pixels, image.coverage().contentRadius + filterReach);
+    if (pixels.isNull() || target.isEmpty() || !targetToDevice.isAffine())
+        return whole.toAlignedRect();
+    QTransform pixelsToDevice = pixelsToTarget(target, pixels) * targetToDevice;
+    const Image::Coverage& coverage = image.coverage();
+    QRectF bounds = whole & mappedDiscBounds(pixelsToDevice, pixels, coverage.contentRadius + filterReach);
+    QRegion reached;
+    for (const Image::Coverage::PixelRect& tile : coverage.contentTiles) {
+        QRectF tilePixels = QRectF(tile.x, tile.y, tile.width, tile.height).adjusted(-filterReach, -filterReach, filterReach, filterReach);
+        reached += (pixelsToDevice.mapRect(tilePixels) & bounds).toAlignedRect();
+    }
+    return reached;
 }
 
 void clipInDevicePixels(QPainter& painter, const QRegion& region)

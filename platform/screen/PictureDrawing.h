@@ -5,6 +5,7 @@
 // every motion tick while a record plays, so this is the screen's hot path.
 
 class QPainter;
+class QRect;
 class QRectF;
 class QRegion;
 class QTransform;
@@ -12,6 +13,9 @@ class QTransform;
 namespace platform {
 
 class Image;
+
+// The painter's whole device, in its pixels.
+QRect devicePixels(const QPainter& painter);
 
 // Draws `image` scaled into `target` (in the painter's current coordinates).
 void drawPicture(QPainter& painter, const QRectF& target, const Image& image);
@@ -26,9 +30,10 @@ QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, co
 // path, which costs far more to clip by.
 void clipInDevicePixels(QPainter& painter, const QRegion& region);
 
-// A rectangle, in the coordinates `targetToOuter` maps to, outside which
-// drawPicture leaves every pixel untouched: a round picture turned about its
-// centre reaches no further than its visible disc.
-QRectF reachedArea(const QTransform& targetToOuter, const QRectF& target, const Image& image);
+// The device pixels outside which drawPicture, through a painter whose
+// device transform is `targetToDevice`, leaves every pixel untouched: a
+// round picture turned about its centre reaches no further than its visible
+// disc, and a thin one no further than its visible tiles.
+QRegion reachedPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image);
 
 }

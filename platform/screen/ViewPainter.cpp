@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRectF>
 #include <QRegion>
@@ -16,17 +17,20 @@
 namespace platform {
 namespace {
 
-// The area of `view`'s tree, given the transform from its bounds to the window.
-QRectF paintedArea(const View& view, const QTransform& toWindow)
+// The device pixels `view`'s tree may draw, given the transform from its
+// bounds to the device.
+QRegion paintedArea(const View& view, const QTransform& toDevice)
 {
-    QRectF area = toWindow.mapRect(toQRectF(view.bounds()));
     const auto* imageView = dynamic_cast<const ImageView*>(&view);
+    QRegion area;
     if (imageView && imageView->image() && view.backgroundColor().isClear())
-        area = reachedArea(toWindow, toQRectF(view.bounds()), *imageView->image());
+        area = reachedPixels(toDevice, toQRectF(view.bounds()), *imageView->image());
+    else
+        area = toDevice.mapRect(toQRectF(view.bounds())).toAlignedRect();
     if (view.clipsToBounds())
         return area;
     for (const auto& child : view.subviews())
-        area |= paintedArea(*child, toQTransform(child->presentationTransformToSuperview()) * toWindow);
+        area += paintedArea(*child, toQTransform(child->presentationTransformToSuperview()) * toDevice);
     return area;
 }
 
@@ -50,13 +54,67 @@ bool worthClipping(const QRegion& covered)
     return bounds.width() >= leastSide && bounds.height() >= leastSide;
 }
 
-// The painter's whole device, in its pixels.
-QRect devicePixels(const QPainter& painter)
-{
-    const QPaintDevice* device = painter.device();
-    qreal ratio = device->devicePixelRatioF();
-    return QRectF(0, 0, device->width() * ratio, device->height() * ratio).toAlignedRect();
-}
+// What the opaque views of a tree cover, in drawing order, in device
+// pixels.
+class CoverFinder {
+public:
+    struct Cover {
+        // The view's place in drawing order.
+        int order;
+        QRegion pixels;
+    };
+
+    // Walks the tree as TreePainter draws it. Only covers within `limit`
+    // count (everywhere when it is null), and with a `watched` view only
+    // those drawn after it and its descendants; their last place in drawing
+    // order is kept.
+    CoverFinder(const View& top, const QTransform& topToDevice, qreal opacity, QRect limit, const View* watched = nullptr)
+        : m_limit(limit)
+        , m_watched(watched)
+    {
+        int order = 0;
+        find(top, topToDevice, opacity, false, order);
+    }
+
+    std::vector<Cover>& covers() { return m_covers; }
+    // -1 when `watched` is not drawn.
+    int watchedLast() const { return m_watchedLast; }
+
+private:
+    void find(const View& view, const QTransform& boundsToDevice, qreal opacity, bool clipped, int& order)
+    {
+        float alpha = view.presentationAlpha();
+        if (view.isHidden() || alpha <= 0)
+            return;
+        opacity *= alpha;
+        int mine = order++;
+        // Under a clipping ancestor a view may show less than it draws.
+        if (opacity >= 1 && !clipped && (!m_watched || m_watchedLast >= 0) && withinLimit(view, boundsToDevice)) {
+            QRegion pixels = coveredByContent(view, boundsToDevice);
+            if (!m_limit.isNull())
+                pixels &= m_limit;
+            if (worthClipping(pixels))
+                m_covers.push_back({ mine, std::move(pixels) });
+        }
+        for (const auto& child : view.subviews()) {
+            if (!child->isHidden())
+                find(*child, toQTransform(child->presentationTransformToSuperview()) * boundsToDevice, opacity,
+                     clipped || view.clipsToBounds(), order);
+        }
+        if (&view == m_watched)
+            m_watchedLast = order - 1;
+    }
+
+    bool withinLimit(const View& view, const QTransform& boundsToDevice) const
+    {
+        return m_limit.isNull() || boundsToDevice.mapRect(toQRectF(view.bounds())).toAlignedRect().intersects(m_limit);
+    }
+
+    QRect m_limit;
+    const View* m_watched;
+    int m_watchedLast { -1 };
+    std::vector<Cover> m_covers;
+};
 
 // Draws a view tree from the bottom up, leaving out of each view's own
 // drawing what opaque views drawn later cover: on the playing deck the
@@ -66,9 +124,10 @@ class TreePainter {
 public:
     TreePainter(QPainter& painter, const View& top, const QTransform& topToDevice)
         : m_painter(painter)
+        , m_repainted(painter.paintEngine()->systemClip())
+        , m_area(repaintedArea(painter))
+        , m_covers(std::move(CoverFinder(top, topToDevice, painter.opacity(), m_area).covers()))
     {
-        int order = 0;
-        findCovers(top, topToDevice, painter.opacity(), false, order);
         // What the views from each cover on cover together.
         m_coveredFrom.resize(m_covers.size() + 1);
         for (size_t i = m_covers.size(); i-- > 0;)
@@ -91,12 +150,17 @@ public:
         // not see it, nor the clip that leaves out what covers this view.
         m_painter.save();
         QRect drawn = m_painter.deviceTransform().mapRect(toQRectF(view.bounds())).toAlignedRect();
-        if (covered.intersects(drawn))
+        // What lies outside the repainted area stays as it is on the screen.
+        bool repainted = m_repainted.isEmpty() || m_repainted.intersects(drawn);
+        if (repainted && covered.intersects(drawn))
             clipOut(covered);
-        view.drawContent(m_painter);
+        if (repainted)
+            view.drawContent(m_painter);
         m_painter.restore();
-        for (const auto& child : view.subviews())
-            paintPlacedView(*child);
+        if (repainted || !view.clipsToBounds()) {
+            for (const auto& child : view.subviews())
+                paintPlacedView(*child);
+        }
         m_painter.restore();
     }
 
@@ -114,7 +178,7 @@ public:
     void fillUncovered(const QColor& colour)
     {
         m_painter.save();
-        QRect everywhere = devicePixels(m_painter);
+        QRect everywhere = m_area;
         clipInDevicePixels(m_painter, QRegion(everywhere) - coveredByAll());
         qreal ratio = m_painter.device()->devicePixelRatioF();
         m_painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
@@ -126,34 +190,15 @@ private:
     // Limits drawing to where `covered` does not reach.
     void clipOut(const QRegion& covered)
     {
-        clipInDevicePixels(m_painter, QRegion(devicePixels(m_painter)) - covered);
+        clipInDevicePixels(m_painter, QRegion(m_area) - covered);
     }
 
-    struct Cover {
-        // The view's place in drawing order.
-        int order;
-        QRegion pixels;
-    };
-
-    // Walks the tree in drawing order, as paintView does.
-    void findCovers(const View& view, const QTransform& boundsToDevice, qreal opacity, bool clipped, int& order)
+    // The device pixels being painted: a window repaints only what changed.
+    static QRect repaintedArea(const QPainter& painter)
     {
-        float alpha = view.presentationAlpha();
-        if (view.isHidden() || alpha <= 0)
-            return;
-        opacity *= alpha;
-        int mine = order++;
-        // Under a clipping ancestor a view may show less than it draws.
-        if (opacity >= 1 && !clipped) {
-            QRegion pixels = coveredByContent(view, boundsToDevice);
-            if (worthClipping(pixels))
-                m_covers.push_back({ mine, std::move(pixels) });
-        }
-        for (const auto& child : view.subviews()) {
-            if (!child->isHidden())
-                findCovers(*child, toQTransform(child->presentationTransformToSuperview()) * boundsToDevice, opacity,
-                           clipped || view.clipsToBounds(), order);
-        }
+        QRect everywhere = devicePixels(painter);
+        QRegion clip = painter.paintEngine()->systemClip();
+        return clip.isEmpty() ? everywhere : clip.boundingRect() & everywhere;
     }
 
     // What the views drawn after the one at `order` cover.
@@ -165,7 +210,10 @@ private:
     }
 
     QPainter& m_painter;
-    std::vector<Cover> m_covers;
+    // Empty when the whole device is painted.
+    QRegion m_repainted;
+    QRect m_area;
+    std::vector<CoverFinder::Cover> m_covers;
     std::vector<QRegion> m_coveredFrom;
     int m_order { 0 };
     size_t m_nextCover { 0 };
@@ -192,12 +240,23 @@ void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& back
     tree.paintPlacedView(view);
 }
 
-QRectF paintedAreaInWindow(const View& view)
+QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform& topToDevice)
 {
-    QTransform toWindow;
-    for (const View* ancestor = &view; ancestor; ancestor = ancestor->superview())
-        toWindow *= toQTransform(ancestor->presentationTransformToSuperview());
-    return paintedArea(view, toWindow);
+    QTransform viewToTop;
+    for (const View* ancestor = &view; ancestor && ancestor != &top; ancestor = ancestor->superview())
+        viewToTop *= toQTransform(ancestor->presentationTransformToSuperview());
+    QTransform placement = toQTransform(top.presentationTransformToSuperview());
+    QRegion changed;
+    for (const QRect& rect : paintedArea(view, viewToTop * placement * topToDevice))
+        changed += rect.adjusted(-1, -1, 1, 1);
+    CoverFinder finder(top, placement * topToDevice, 1, changed.boundingRect(), &view);
+    if (finder.watchedLast() < 0)
+        return changed;
+    for (const CoverFinder::Cover& cover : finder.covers()) {
+        if (cover.order > finder.watchedLast() && cover.pixels.intersects(changed))
+            changed -= cover.pixels;
+    }
+    return changed;
 }
 
 QTransform toQTransform(const AffineTransform& transform)

@@ -10,6 +10,7 @@
 class QColor;
 class QPainter;
 class QRectF;
+class QRegion;
 class QTransform;
 
 namespace platform {
@@ -28,8 +29,12 @@ void paintPlacedView(QPainter& painter, const View& view);
 // covers the painter's device.
 void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& backdrop);
 
-// Where `view` and its children may draw, in window coordinates.
-QRectF paintedAreaInWindow(const View& view);
+// What a change to `view` can change on a device on which `top`, one of its
+// ancestors, is placed by its frame and transform and then `topToDevice`:
+// where it may draw, with a pixel more for antialiased edges, less what
+// opaque views drawn above it cover. A turning picture beneath a still
+// one repaints only where it shows.
+QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform& topToDevice);
 
 QTransform toQTransform(const AffineTransform& transform);
 QRectF toQRectF(Rect rect);

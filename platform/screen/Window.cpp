@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 
 #include <algorithm>
@@ -130,9 +131,7 @@ void Window::invalidate(const View& view)
 {
     if (!m_native || !m_native->widget.isVisible())
         return;
-    QRectF area = m_native->widget.screenTransform().mapRect(paintedAreaInWindow(view));
-    // One pixel more on each side for the antialiased edges.
-    m_native->widget.update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_native->widget.update(changedAreaOnDevice(view, *this, m_native->widget.screenTransform()));
 }
 
 }

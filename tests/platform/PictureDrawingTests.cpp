@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,47 @@ TEST(PictureDrawing, PictureTurnedByAnyAngleIsDrawnFilteredInPlace)
     EXPECT_EQ(QColor(Qt::red), shown.pixelColor(420, 420));
     // The transparent margin shows the black screen behind it.
     EXPECT_EQ(QColor(Qt::black), shown.pixelColor(420 + 17, 420 + 17));
+}
+
+// A window at another size than the pictures' own (1920 x 1080 shows 3.375
+// pixels a point, the pictures have 2) draws an upright picture from a copy
+// scaled once: it fills its view's pixels, its colours in place, with no
+// seam to the edge of the view.
+TEST(PictureDrawing, UprightPictureAtAnotherScaleFillsItsViewAsQtScalesIt)
+{
+    View root(Rect(0, 0, 40, 40));
+    auto view = std::make_shared<ImageView>(pictureFrame);
+    view->setImage(numberedPicture());
+    root.addSubview(view);
+    constexpr float scale = 3.375f;
+    const QImage drawn = renderViewToImage(root, { 40, 40 }, scale)->pixels();
+    QImage expected(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(pictureFrame.x() * scale, pictureFrame.y() * scale, pictureFrame.width() * scale,
+                                 pictureFrame.height() * scale),
+                          numberedPicture()->pixels());
+    }
+    // The middle of each picture pixel is where Qt puts its colour.
+    for (int y = 0; y < pictureHeight; ++y) {
+        for (int x = 0; x < pictureWidth; ++x) {
+            QPoint middle(static_cast<int>((pictureFrame.x() + (x + 0.5f) / 2) * scale),
+                          static_cast<int>((pictureFrame.y() + (y + 0.5f) / 2) * scale));
+            QColor shown = drawn.pixelColor(middle);
+            QColor wanted = expected.pixelColor(middle);
+            EXPECT_NEAR(shown.red(), wanted.red(), 24) << x << ", " << y;
+            EXPECT_NEAR(shown.blue(), wanted.blue(), 24) << x << ", " << y;
+        }
+    }
+    // The view's edge pixels inside, and none outside it.
+    QRect inside(QPoint(static_cast<int>(std::ceil(pictureFrame.x() * scale)), static_cast<int>(std::ceil(pictureFrame.y() * scale))),
+                 QPoint(static_cast<int>(pictureFrame.maxX() * scale) - 1, static_cast<int>(pictureFrame.maxY() * scale) - 1));
+    for (QPoint corner : { inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight() })
+        EXPECT_EQ(255, drawn.pixelColor(corner).alpha()) << corner.x() << ", " << corner.y();
+    EXPECT_EQ(0, drawn.pixelColor(inside.topLeft() - QPoint(2, 2)).alpha());
+    EXPECT_EQ(0, drawn.pixelColor(inside.bottomRight() + QPoint(2, 2)).alpha());
 }
 
 // The copy of a pixel-for-pixel picture is placed in device pixels; the clip

@@ -2,9 +2,13 @@
 
 #include "platform/screen/ActivityIndicator.h"
 #include "platform/screen/Button.h"
+#include "platform/screen/Image.h"
+#include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/ProgressBar.h"
 #include "platform/screen/TabBar.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,34 @@ TEST(WidgetRepaint, UnchangedValuesRepaintNothingChangedOnesRepaint)
         WidgetTestWindow::settle();
         EXPECT_GT(draws, before) << "setting a new value did not repaint";
     }
+}
+
+// Turning a mostly clear picture draws again what its visible part reaches,
+// and not a view elsewhere on the screen.
+TEST(WidgetRepaint, TurningPictureRedrawsNoViewItDoesNotReach)
+{
+    WidgetTestWindow screen;
+    int farDraws = 0;
+    int turningDraws = 0;
+    auto far = std::make_shared<Counted<View>>(Rect(10, 400, 60, 60), farDraws);
+    far->setBackgroundColor(Color::white());
+    QImage mark(200, 200, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    mark.setPixelColor(190, 100, Qt::red);
+    auto turning = std::make_shared<Counted<ImageView>>(Rect(60, 60, 200, 200), turningDraws);
+    turning->setImage(std::make_shared<Image>(mark, 1));
+    screen.add(far);
+    screen.add(turning);
+    WidgetTestWindow::settle();
+    ASSERT_GT(farDraws, 0);
+    ASSERT_GT(turningDraws, 0);
+
+    int farBefore = farDraws;
+    int turningBefore = turningDraws;
+    turning->setTransform(AffineTransform::rotation(0.5f));
+    WidgetTestWindow::settle();
+    EXPECT_GT(turningDraws, turningBefore);
+    EXPECT_EQ(farDraws, farBefore);
 }
 
 TEST(ProgressBar, ClampsToZeroToOne)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include <sndfile.h>
@@ -29,7 +30,9 @@ struct Picture {
 // Every picture the program and its panels load by name, at its point size.
 const Picture pictures[] = {
     { "platter", 308, 308 },
+    { "platter_surface", 308, 308 },
     { "lp_sized", 264, 264 },
+    { "lp_surface", 264, 264 },
     { "tonearm", 232, 60 },
     { "tonearm_base", 56, 56 },
     { "deck_background", 320, 480 },
@@ -87,25 +90,51 @@ int alphaAt(const QImage& image, double x, double y)
     return qAlpha(image.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2)));
 }
 
-TEST(GeneratedPictures, RecordIsOpaqueVinylWithATransparentCentreForTheLabel)
+struct Ring {
+    double radius;
+    bool opaque;
+};
+
+// Every point of each ring, every 45 degrees, is wholly opaque or wholly clear.
+void expectRings(const QImage& picture, QPointF centre, const std::vector<Ring>& rings)
 {
-    const QImage record = load("lp_sized@2x.png");
-    ASSERT_FALSE(record.isNull());
-    const struct {
-        double radius;
-        bool opaque;
-    } rings[] = { { 0, false }, { 48, false }, { 52, true }, { 70.8, true }, { 100, true }, { 130, true }, { 134, false } };
-    for (const auto& ring : rings) {
+    ASSERT_FALSE(picture.isNull());
+    for (const Ring& ring : rings) {
         for (double degrees = 0; degrees < 360; degrees += 45) {
             SCOPED_TRACE(testing::Message() << "radius " << ring.radius << " at " << degrees << " degrees");
             const double a = degrees * std::numbers::pi / 180;
-            const int alpha = alphaAt(record, 132 + ring.radius * std::cos(a), 132 + ring.radius * std::sin(a));
+            const int alpha = alphaAt(picture, centre.x() + ring.radius * std::cos(a), centre.y() + ring.radius * std::sin(a));
             if (ring.opaque)
                 EXPECT_EQ(alpha, 255);
             else
                 EXPECT_EQ(alpha, 0);
         }
     }
+}
+
+TEST(GeneratedPictures, RecordSurfaceIsOpaqueVinylWithATransparentCentreForTheLabel)
+{
+    expectRings(load("lp_surface@2x.png"), { 132, 132 },
+                { { 0, false }, { 48, false }, { 52, true }, { 70.8, true }, { 100, true }, { 130, true }, { 134, false } });
+}
+
+// The record's turning part hides the corners of the square label (70.7
+// points out) and leaves the rest to the still surface above it.
+TEST(GeneratedPictures, RecordsTurningPartFramesTheLabelOnly)
+{
+    expectRings(load("lp_sized@2x.png"), { 132, 132 },
+                { { 0, false }, { 48, false }, { 52, true }, { 70.8, true }, { 74, false }, { 100, false }, { 134, false } });
+}
+
+// Only the index mark on the rim turns with the platter.
+TEST(GeneratedPictures, PlattersTurningPartIsItsIndexMarkOnly)
+{
+    const QImage turning = load("platter@2x.png");
+    expectRings(turning, { 154, 154 }, { { 0, false }, { 100, false }, { 130, false } });
+    EXPECT_EQ(alphaAt(turning, 154 + 145, 154), 255);
+    EXPECT_EQ(alphaAt(turning, 154, 154 + 145), 0);
+    EXPECT_EQ(alphaAt(turning, 154 - 145, 154), 0);
+    expectRings(load("platter_surface@2x.png"), { 154, 154 }, { { 0, true }, { 100, true }, { 145, true }, { 155, false } });
 }
 
 TEST(GeneratedPictures, ToneArmCarriesItsStylusAndPivotWhereTheMotionDisplayExpectsThem)
