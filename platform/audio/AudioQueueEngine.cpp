@@ -78,9 +78,12 @@ int32_t AudioQueueEngine::enqueueBuffer(AudioQueueBuffer* buffer)
         return kAudioQueueErrQueueFull;
     // A feeding thread that ran dry takes it at once, not a period later;
     // one that has buffers to go on with is left asleep. Each side stores,
-    // fences and then looks at the other's store, so at least one of them
-    // sees the other: the thread either finds the buffer or is woken.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // then steps the handshake and then looks at the other's store: the
+    // later step sees all the earlier side did before its own, so at least
+    // one of them sees the other and the thread either finds the buffer or
+    // is woken. (A fence would do the same, but ThreadSanitizer cannot
+    // follow fences.)
+    m_handshake.fetch_add(1, std::memory_order_seq_cst);
     if (m_feederRanDry.load(std::memory_order_relaxed))
         m_ring.wakeWriter();
     return kAudioQueueNoError;
@@ -201,7 +204,7 @@ bool AudioQueueEngine::fillRing()
     while (true) {
         if (!m_feeding.buffer) {
             m_feederRanDry.store(true, std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+            m_handshake.fetch_add(1, std::memory_order_seq_cst);
             AudioQueueBuffer* next = m_queued.front();
             if (!next)
                 return any;

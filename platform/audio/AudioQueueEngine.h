@@ -92,6 +92,8 @@ private:
     std::atomic<uint64_t> m_handedBackAt { 0 };
     // The feeding thread found no queued buffer: the next one wakes it.
     std::atomic<bool> m_feederRanDry { false };
+    // Orders the dry flag against an enqueue (see enqueueBuffer).
+    std::atomic<uint32_t> m_handshake { 0 };
     // The feeding thread's own.
     Feeding m_feeding;
     std::array<PlayingBuffer, AudioBufferFifo::kCapacity> m_playing {};
