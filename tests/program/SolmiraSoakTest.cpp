@@ -85,6 +85,24 @@ size_t entriesIn(const char* directory)
 size_t openFiles() { return entriesIn("/proc/self/fd"); }
 size_t threads() { return entriesIn("/proc/self/task"); }
 
+// A count once it has held still for a second, the main loop running: a
+// record's loading thread, a browser's connection or the upload server's
+// thread may still be ending when a round is over, slower on a busy machine
+// or under a sanitizer.
+size_t settled(const std::function<size_t()>& count)
+{
+    size_t last = count();
+    int still = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(deadlineSeconds);
+    while (still < 10 && std::chrono::steady_clock::now() < deadline) {
+        Deck::settle(0.1);
+        size_t now = count();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
 double residentMiB()
 {
     std::ifstream status("/proc/self/status");
@@ -349,8 +367,8 @@ TEST_F(Soak, RoundsOfEverythingLeaveNoFilesThreadsOrMemoryBehind)
     oneRound(0);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitFor([&] { return !controller().filePicker(); }));
-    const size_t filesBefore = openFiles();
-    const size_t threadsBefore = threads();
+    const size_t filesBefore = settled(openFiles);
+    const size_t threadsBefore = settled(threads);
     const double memoryBefore = residentMiB();
 
     for (int round = 1; round <= rounds && !HasFatalFailure(); ++round)
