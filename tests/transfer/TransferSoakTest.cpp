@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -35,6 +37,18 @@ std::size_t threadsOfOurOwn()
         count += name.rfind("Thread (pooled)", 0) != 0;
     }
     return count;
+}
+
+// Whether `count` comes back to `expected` within a generous time.
+bool comesBackTo(std::size_t (*count)(), std::size_t expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (count() != expected) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 class Soak : public TransferFixture {
@@ -84,8 +98,13 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
     EXPECT_EQ(requests, 300);
     EXPECT_EQ(musicNames(), (std::vector<std::string> { "soak 0.wav", "soak 1.wav", "soak 2.wav", "soak 3.wav", "soak 4.wav", "warm.wav" }));
     EXPECT_EQ(readFile(musicFile("soak 3.wav")), record);
-    EXPECT_EQ(openSocketsAndFiles(), descriptors) << "every socket and file is closed";
-    EXPECT_EQ(threadsOfOurOwn(), threads) << "the server serves on its one thread";
+    // The server closes the last connection after its answer has gone out
+    // and what the browser still sent is drained, a moment after the
+    // browser has read it all.
+    EXPECT_TRUE(comesBackTo(openSocketsAndFiles, descriptors)) << "every socket and file is closed: "
+        << openSocketsAndFiles() << ", " << descriptors << " before";
+    EXPECT_TRUE(comesBackTo(threadsOfOurOwn, threads)) << "the server serves on its one thread: "
+        << threadsOfOurOwn() << ", " << threads << " before";
 }
 
 }
