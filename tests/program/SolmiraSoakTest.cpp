@@ -375,8 +375,10 @@ TEST_F(Soak, RoundsOfEverythingLeaveNoFilesThreadsOrMemoryBehind)
         oneRound(round);
     ASSERT_FALSE(HasFatalFailure());
     // The last round ends as the first did, with one record on the deck.
-    EXPECT_TRUE(waitFor([&] { return openFiles() == filesBefore; })) << openFiles() << " open files, " << filesBefore << " before";
-    EXPECT_TRUE(waitFor([&] { return threads() == threadsBefore; })) << threads() << " threads, " << threadsBefore << " before";
+    // A leak shows as more; what the first round had started and was still
+    // ending when it was counted may be gone by now.
+    EXPECT_TRUE(waitFor([&] { return openFiles() <= filesBefore; })) << openFiles() << " open files, " << filesBefore << " before";
+    EXPECT_TRUE(waitFor([&] { return threads() <= threadsBefore; })) << threads() << " threads, " << threadsBefore << " before";
     if (!sanitized) {
         EXPECT_LT(residentMiB() - memoryBefore, memoryGrowthMiB) << memoryBefore << " MiB before, " << residentMiB() << " after";
     }
