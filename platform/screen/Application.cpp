@@ -24,14 +24,14 @@ int applicationMain(int argc, char** argv,
     QApplication::setApplicationName(QStringLiteral("Solmira"));
     // Lets the desktop match the window with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.solmira.Solmira"));
-    // Qt's raster engine hands every batch of a hundred or so spans of a fill
-    // or picture to the global thread pool and waits for it. The playing
-    // deck repaints only small areas (the turning label, the platter's mark,
-    // the tone arm), each drawn in a few such batches, and waking a thread
-    // per batch costs more than the drawing it shares out: measured on the
-    // playing deck at 960 x 640, one pool thread takes 5.9 % of a core and
-    // Qt's default of one per core 8.1 %. The program starts no pool work of
-    // its own.
+    // The window is painted on Qt's pool thread, where Qt's raster engine
+    // draws without sharing spans out (PoolPainting.h), so the deck no
+    // longer depends on this setting. Pictures drawn elsewhere (snapshots,
+    // the record's label) are drawn on the caller's thread, and there Qt
+    // hands every batch of a hundred or so spans to the pool and waits for
+    // it: one thread wakes for each batch, where Qt's default of one per
+    // core would wake several for drawing that small. The program starts no
+    // other pool work of its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // Threads started while the interface loads may already ask the main
     // thread for work.

@@ -2,10 +2,12 @@
 
 #include "platform/screen/Image.h"
 #include "platform/screen/KeyResponder.h"
+#include "platform/screen/PoolPainting.h"
 #include "platform/screen/ViewPainter.h"
 #include "platform/screen/Window.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -132,7 +134,21 @@ Point WindowWidget::windowPoint(QPointF widgetPoint) const
 
 void WindowWidget::paintEvent(QPaintEvent*)
 {
+    // Painted into an image (Qt's raster backing store, on X11, Wayland and
+    // off screen), the window is drawn on Qt's pool thread. A grab of the
+    // widget paints a pixmap, which only this thread may draw on.
+    QPoint offset;
+    QPaintDevice* target = redirected(&offset);
+    if (target && target->devType() == QInternal::Image && offset.isNull()) {
+        paintOnPoolThread(static_cast<QImage&>(*target), [this](QPainter& painter) { paintWindow(painter); });
+        return;
+    }
     QPainter painter(this);
+    paintWindow(painter);
+}
+
+void WindowWidget::paintWindow(QPainter& painter) const
+{
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(screenTransform());
     // The letterbox, and whatever the window's views leave uncovered, is black.

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <QWidget>
 
+class QPainter;
 class QTouchEvent;
 
 namespace platform {
@@ -40,6 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintWindow(QPainter& painter) const;
     void handleTouchEvent(QTouchEvent& event);
     Point windowPoint(QPointF widgetPoint) const;
 
