@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <vector>
 
@@ -46,24 +47,29 @@ float farthestAlong(int start, float centre)
     return std::max(std::abs(start - centre), std::abs(start + 1 - centre));
 }
 
-// The visible tiles of each band joined into runs along it.
-std::vector<Image::Coverage::PixelRect> tileRuns(const std::vector<uint8_t>& visible, int columns, QSize size)
+// The visible tiles, each a rectangle of its own.
+std::vector<Image::Coverage::PixelRect> visibleTileRects(const std::vector<uint8_t>& visible, int columns, QSize size)
 {
     constexpr int tile = Image::Coverage::tileSide;
-    std::vector<Image::Coverage::PixelRect> runs;
-    for (size_t start = 0; start < visible.size(); ++start) {
-        if (!visible[start])
+    std::vector<Image::Coverage::PixelRect> tiles;
+    for (size_t index = 0; index < visible.size(); ++index) {
+        if (!visible[index])
             continue;
-        size_t end = start;
-        while (end + 1 < visible.size() && visible[end + 1] && (end + 1) % columns != 0)
-            ++end;
-        int x = static_cast<int>(start % columns) * tile;
-        int y = static_cast<int>(start / columns) * tile;
-        int right = std::min(size.width(), static_cast<int>(end % columns + 1) * tile);
-        runs.push_back({ x, y, right - x, std::min(tile, size.height() - y) });
-        start = end;
+        int x = static_cast<int>(index % columns) * tile;
+        int y = static_cast<int>(index / columns) * tile;
+        tiles.push_back({ x, y, std::min(tile, size.width() - x), std::min(tile, size.height() - y) });
     }
-    return runs;
+    return tiles;
+}
+
+// Whether the tiles fill at least half the disc about the centre that
+// holds them all.
+bool fillsDisc(const std::vector<Image::Coverage::PixelRect>& tiles, float radius)
+{
+    double area = 0;
+    for (const Image::Coverage::PixelRect& tile : tiles)
+        area += static_cast<double>(tile.width) * tile.height;
+    return area >= 0.5 * std::numbers::pi * radius * radius;
 }
 
 Image::Coverage measureCoverage(const QImage& pixels)
@@ -74,7 +80,7 @@ Image::Coverage measureCoverage(const QImage& pixels)
     const int edge = static_cast<int>(std::min(centreX, centreY));
     if (!pixels.hasAlphaChannel())
         return { true, 0, static_cast<float>(edge), std::hypot(centreX, centreY), 0, 0, pixels.width(), pixels.height(),
-                 { { 0, 0, pixels.width(), pixels.height() } } };
+                 { { 0, 0, pixels.width(), pixels.height() } }, false };
     // Whole-pixel distances from the centre at which something shows through.
     std::vector<uint8_t> seeThrough(static_cast<size_t>(edge) + 1, 0);
     seeThrough[static_cast<size_t>(edge)] = 1;
@@ -128,8 +134,11 @@ Image::Coverage measureCoverage(const QImage& pixels)
         }
         inner = outer + 1;
     }
-    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), std::sqrt(farthestSquared),
-             content.x(), content.y(), content.width(), content.height(), tileRuns(visibleTiles, tileColumns, pixels.size()) };
+    float contentRadius = std::sqrt(farthestSquared);
+    std::vector<Image::Coverage::PixelRect> tiles = visibleTileRects(visibleTiles, tileColumns, pixels.size());
+    bool round = fillsDisc(tiles, contentRadius);
+    return { opaque, static_cast<float>(bestInner), static_cast<float>(bestOuter), contentRadius,
+             content.x(), content.y(), content.width(), content.height(), std::move(tiles), round };
 }
 
 }

@@ -60,14 +60,19 @@ public:
         int contentTop { 0 };
         int contentWidth { 0 };
         int contentHeight { 0 };
-        // Rectangles of whole pixels, in bands of tileSide rows, that
-        // together hold every visible pixel: a thin shape (the tone arm)
-        // drawn turned repaints only round itself, not its whole square.
+        // Square tiles of tileSide whole pixels that together hold every
+        // visible pixel: a thin shape (the tone arm) drawn turned repaints
+        // only round itself, not its whole square. Tiles, not long runs:
+        // turned, a run along the arm would reach across its whole swing.
         struct PixelRect {
             int x, y, width, height;
         };
         static constexpr int tileSide = 16;
         std::vector<PixelRect> contentTiles;
+        // The tiles fill most of the disc of contentRadius (a record, a
+        // label): the disc itself says as well where the picture reaches,
+        // at every angle.
+        bool roundContent { false };
     };
     const Coverage& coverage() const;
     // Writes the picture as PNG or JPEG (by the extension); false on failure.

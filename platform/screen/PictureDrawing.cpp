@@ -1,6 +1,7 @@
 #include "platform/screen/PictureDrawing.h"
 
 #include "platform/screen/Image.h"
+#include "platform/screen/RegionUnion.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -101,13 +103,13 @@ QRect innerPixels(const QRectF& rect)
 QRegion inscribedRectangles(QPointF centre, qreal radius)
 {
     constexpr int count = 8;
-    QRegion inside;
+    std::vector<QRect> inside;
     for (int i = 0; i < count; ++i) {
         qreal angle = (i + 0.5) * (std::numbers::pi / 2) / count;
         QSizeF half(radius * std::cos(angle), radius * std::sin(angle));
-        inside += innerPixels(QRectF(centre - QPointF(half.width(), half.height()), half * 2));
+        inside.push_back(innerPixels(QRectF(centre - QPointF(half.width(), half.height()), half * 2)));
     }
-    return inside;
+    return unionOf(inside);
 }
 
 // Rectangles in bands across the disc, together just covering it.
@@ -115,7 +117,7 @@ QRegion circumscribedRectangles(QPointF centre, qreal radius)
 {
     constexpr int bands = 16;
     const qreal height = 2 * radius / bands;
-    QRegion around;
+    std::vector<QRect> around;
     for (int i = 0; i < bands; ++i) {
         qreal top = centre.y() - radius + i * height;
         // The band is widest where it comes nearest the centre.
@@ -123,9 +125,9 @@ QRegion circumscribedRectangles(QPointF centre, qreal radius)
         if (i == bands / 2 - 1 || i == bands / 2)
             nearest = 0;
         qreal halfWidth = std::sqrt(std::max<qreal>(0, radius * radius - nearest * nearest));
-        around += QRectF(centre.x() - halfWidth, top, 2 * halfWidth, height).toAlignedRect();
+        around.push_back(QRectF(centre.x() - halfWidth, top, 2 * halfWidth, height).toAlignedRect());
     }
-    return around;
+    return unionOf(around);
 }
 
 // The bounding box of the disc of `radius` picture pixels about the
@@ -152,6 +154,79 @@ QRect contentSource(const Image& image)
     return content.adjusted(-2, -2, 2, 2) & image.pixels().rect();
 }
 
+// A round picture turned about its centre covers, and reaches, the same
+// pixels at every angle: its disc (less the hole of a ring) is the same set
+// of rectangles each tick, and building that region costs more than much of
+// the drawing it saves.
+struct DiscArea {
+    enum class Kind { covered, reached };
+    Kind kind;
+    QPointF centre;
+    qreal radius;
+    // Empty for a disc without a hole.
+    QRectF hole;
+
+    // A turn computed in floating point moves the centre by far less than
+    // the margin either area keeps from the picture's edge.
+    bool isNearly(const DiscArea& other) const
+    {
+        constexpr qreal close = 1e-3;
+        auto near = [](qreal a, qreal b) { return std::abs(a - b) < close; };
+        return kind == other.kind && near(centre.x(), other.centre.x()) && near(centre.y(), other.centre.y())
+            && near(radius, other.radius) && near(hole.x(), other.hole.x()) && near(hole.y(), other.hole.y())
+            && near(hole.width(), other.hole.width()) && near(hole.height(), other.hole.height());
+    }
+};
+
+QRegion pixelsOfDisc(const DiscArea& disc)
+{
+    if (disc.kind == DiscArea::Kind::reached)
+        return circumscribedRectangles(disc.centre, disc.radius);
+    QRegion covered = inscribedRectangles(disc.centre, disc.radius);
+    // A ring round a hole (the record round its label) covers the
+    // rectangles less the hole: what shows through it (the turning label)
+    // then repaints no more than the hole.
+    if (!disc.hole.isEmpty()) {
+        if (isNearly(disc.hole.width(), disc.hole.height()))
+            covered -= circumscribedRectangles(disc.hole.center(), disc.hole.width() / 2);
+        else
+            covered -= disc.hole.toAlignedRect();
+    }
+    return covered;
+}
+
+// The areas worked out last, per thread: the window works out what it
+// repaints on the main thread and paints on Qt's pool thread.
+QRegion discPixels(const DiscArea& disc)
+{
+    struct Kept {
+        DiscArea disc;
+        QRegion pixels;
+    };
+    // The deck shows a few turning pictures at once, at one size at a time.
+    constexpr size_t keptCount = 8;
+    thread_local std::vector<Kept> kept;
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.disc.isNearly(disc); });
+    if (found != kept.end())
+        return found->pixels;
+    if (kept.size() == keptCount)
+        kept.erase(kept.begin());
+    kept.push_back({ disc, pixelsOfDisc(disc) });
+    return kept.back().pixels;
+}
+
+// Whether `transform` maps circles onto circles (it turns, mirrors and
+// scales alike along both axes), and by what scale.
+bool keepsCircles(const QTransform& transform, qreal& scale)
+{
+    if (!transform.isAffine())
+        return false;
+    scale = std::hypot(transform.m11(), transform.m12());
+    bool turns = isNearly(transform.m11(), transform.m22()) && isNearly(transform.m12(), -transform.m21());
+    bool mirrors = isNearly(transform.m11(), -transform.m22()) && isNearly(transform.m12(), transform.m21());
+    return scale > 0 && (turns || mirrors);
+}
+
 }
 
 void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
@@ -161,11 +236,6 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
         return;
     QTransform pixelsToDevice = pixelsToTarget(target, pixels) * painter.deviceTransform();
     painter.save();
-    // Antialiased, Qt fills a picture as many edge spans spread over its
-    // thread pool, at three times the processor time. Pictures drawn pixel
-    // for pixel need none, and the deck's turning pictures have transparent
-    // edges.
-    painter.setRenderHint(QPainter::Antialiasing, false);
     qreal scale = 0;
     if (std::optional<int> turns = quarterTurnsAndScale(pixelsToDevice, scale)) {
         // An upright picture in the landscape window, at whatever size the
@@ -185,6 +255,12 @@ void drawPicture(QPainter& painter, const QRectF& target, const Image& image)
         // transparent pixels as it does the rest, so only the part that
         // holds visible ones is drawn.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // Antialiased, Qt fills a turned picture as many edge spans, at
+        // three times the processor time, and the deck's turning pictures
+        // have transparent edges. Upright pictures land on whole pixels,
+        // where the hint changes nothing, and are left alone: switching it
+        // makes Qt work the clip out again.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         QRect source = contentSource(image);
         if (!source.isEmpty())
             painter.drawImage(pixelsToTarget(target, pixels).mapRect(QRectF(source)), pixels, source);
@@ -212,18 +288,10 @@ QRegion coveredPixels(const QTransform& targetToDevice, const QRectF& target, co
     qreal radius = (coverage.opaqueRadius - filterReach) * leastStretch(pixelsToDevice);
     if (radius < 1)
         return {};
-    QRegion covered = inscribedRectangles(pixelsToDevice.map(QRectF(pixels.rect()).center()), radius);
-    // A ring round a hole (the record round its label) covers the
-    // rectangles less the hole: what shows through it (the turning label)
-    // then repaints no more than the hole.
-    if (coverage.opaqueInnerRadius > 0) {
-        QRectF hole = mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach);
-        if (isNearly(hole.width(), hole.height()))
-            covered -= circumscribedRectangles(hole.center(), hole.width() / 2);
-        else
-            covered -= hole.toAlignedRect();
-    }
-    return covered;
+    DiscArea disc { DiscArea::Kind::covered, pixelsToDevice.map(QRectF(pixels.rect()).center()), radius, {} };
+    if (coverage.opaqueInnerRadius > 0)
+        disc.hole = mappedDiscBounds(pixelsToDevice, pixels, coverage.opaqueInnerRadius + filterReach);
+    return discPixels(disc);
 }
 
 QRegion reachedPixels(const QTransform& targetToDevice, const QRectF& target, const Image& image)
@@ -234,13 +302,38 @@ QRegion reachedPixels(const QTransform& targetToDevice, const QRectF& target, co
         return whole.toAlignedRect();
     QTransform pixelsToDevice = pixelsToTarget(target, pixels) * targetToDevice;
     const Image::Coverage& coverage = image.coverage();
+    qreal scale = 0;
+    if (coverage.roundContent && keepsCircles(pixelsToDevice, scale)) {
+        DiscArea disc { DiscArea::Kind::reached, pixelsToDevice.map(QRectF(pixels.rect()).center()),
+                        (coverage.contentRadius + filterReach) * scale, {} };
+        return discPixels(disc) & whole.toAlignedRect();
+    }
+    // A view that moves repaints where it was and where it goes: where it
+    // was is what was worked out for it last time.
+    struct Kept {
+        qint64 picture;
+        QTransform pixelsToDevice;
+        QRectF whole;
+        QRegion pixels;
+    };
+    constexpr size_t keptCount = 8;
+    thread_local std::vector<Kept> kept;
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+        return k.picture == pixels.cacheKey() && k.pixelsToDevice == pixelsToDevice && k.whole == whole;
+    });
+    if (found != kept.end())
+        return found->pixels;
     QRectF bounds = whole & mappedDiscBounds(pixelsToDevice, pixels, coverage.contentRadius + filterReach);
-    QRegion reached;
+    std::vector<QRect> reached;
+    reached.reserve(coverage.contentTiles.size());
     for (const Image::Coverage::PixelRect& tile : coverage.contentTiles) {
         QRectF tilePixels = QRectF(tile.x, tile.y, tile.width, tile.height).adjusted(-filterReach, -filterReach, filterReach, filterReach);
-        reached += (pixelsToDevice.mapRect(tilePixels) & bounds).toAlignedRect();
+        reached.push_back((pixelsToDevice.mapRect(tilePixels) & bounds).toAlignedRect());
     }
-    return reached;
+    if (kept.size() == keptCount)
+        kept.erase(kept.begin());
+    kept.push_back({ pixels.cacheKey(), pixelsToDevice, whole, unionOf(reached) });
+    return kept.back().pixels;
 }
 
 void clipInDevicePixels(QPainter& painter, const QRegion& region)

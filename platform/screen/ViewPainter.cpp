@@ -2,6 +2,7 @@
 
 #include "platform/screen/ImageView.h"
 #include "platform/screen/PictureDrawing.h"
+#include "platform/screen/RegionUnion.h"
 #include "platform/screen/View.h"
 
 #include <QColor>
@@ -246,9 +247,10 @@ QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform&
     for (const View* ancestor = &view; ancestor && ancestor != &top; ancestor = ancestor->superview())
         viewToTop *= toQTransform(ancestor->presentationTransformToSuperview());
     QTransform placement = toQTransform(top.presentationTransformToSuperview());
-    QRegion changed;
+    std::vector<QRect> widened;
     for (const QRect& rect : paintedArea(view, viewToTop * placement * topToDevice))
-        changed += rect.adjusted(-1, -1, 1, 1);
+        widened.push_back(rect.adjusted(-1, -1, 1, 1));
+    QRegion changed = unionOf(widened);
     CoverFinder finder(top, placement * topToDevice, 1, changed.boundingRect(), &view);
     if (finder.watchedLast() < 0)
         return changed;
