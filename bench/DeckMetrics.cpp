@@ -35,10 +35,13 @@
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -234,7 +237,8 @@ void measureProcessor(const std::string& phase, double seconds)
 }
 
 // The deck's turning views placed by hand, as the motion display would at
-// these angles and play positions, and the real window drawn each time.
+// these angles and play positions, and the real window drawn each time: what
+// the display shows is read back from it, not painted apart.
 void writeAngles(const GyrelInterface& interface, const std::string& prefix)
 {
     struct Pose {
@@ -244,13 +248,17 @@ void writeAngles(const GyrelInterface& interface, const std::string& prefix)
     const Pose poses[] = { { 0, 0 }, { 37.5f, 0.4f }, { 212.5f, 0.9f } };
     const GyrelViewController::Outlets& outlets = interface.appDelegate->viewController()->outlets();
     QWidget* widget = interface.appDelegate->window()->nativeWidget();
+    // The display shows the window at its new size once it has said so.
+    while (!widget->windowHandle()->isExposed() || widget->windowHandle()->size() != widget->size())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     int index = 0;
     for (const Pose& pose : poses) {
         outlets.turntableImage->setTransform(motion::rotationForDegrees(pose.degrees));
         outlets.vinylImage->setTransform(motion::rotationForDegrees(pose.degrees));
         outlets.pickupImage->setTransform(motion::pickupTransform(pose.filePosition));
         std::string path = prefix + "-" + std::to_string(++index) + ".png";
-        if (!widget->grab().save(QString::fromStdString(path)))
+        widget->repaint();
+        if (!widget->screen()->grabWindow(widget->winId()).save(QString::fromStdString(path)))
             std::fprintf(stderr, "could not write %s\n", path.c_str());
     }
     finish();
