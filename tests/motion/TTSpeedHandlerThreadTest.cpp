@@ -47,26 +47,75 @@ private:
     const std::thread::id m_mainThread;
 };
 
+// Ticks a handler on a thread of its own, as the motion thread does but as
+// fast as it can. Each tick queues a display step for the main thread, and
+// the ticker gets no further ahead of the main thread's draining than a few
+// hundred ticks: a main thread held up on a busy machine once found so many
+// steps queued that draining them took longer than queuing as many again,
+// and the queue grew to gigabytes.
+class FreeTicker {
+public:
+    explicit FreeTicker(std::shared_ptr<TTSpeedHandler> handler)
+        : m_thread([this, handler = std::move(handler)] {
+            while (!m_finished.load()) {
+                if (m_ticks.load() - m_drained.load() >= aheadOfDrain) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                handler->tick();
+                m_ticks.fetch_add(1);
+            }
+        })
+    {
+    }
+    ~FreeTicker() { stop(); }
+
+    void stop()
+    {
+        m_finished.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        drain();
+    }
+    int ticks() const { return m_ticks.load(); }
+    // Runs the display steps queued so far, on the calling (main) thread.
+    void drain()
+    {
+        m_drained.store(m_ticks.load());
+        platform::runPendingMainThreadRequests();
+    }
+    // One step of a main thread waiting for ticks: it drains when the
+    // ticker waits for it.
+    void keepGoing()
+    {
+        if (m_ticks.load() - m_drained.load() >= aheadOfDrain)
+            drain();
+        else
+            std::this_thread::yield();
+    }
+
+private:
+    static constexpr int aheadOfDrain = 256;
+    std::atomic<bool> m_finished { false };
+    std::atomic<int> m_ticks { 0 };
+    std::atomic<int> m_drained { 0 };
+    // Last, so that it starts once the counters exist.
+    std::thread m_thread;
+};
+
 TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
 {
     constexpr int rounds = 20000;
     auto handler = TTSpeedHandler::createWithoutMotionThread();
-    std::atomic<bool> finished { false };
-    std::atomic<int> tickCount { 0 };
-    std::thread ticker([&] {
-        while (!finished.load()) {
-            handler->tick();
-            tickCount.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
+    FreeTicker ticker(handler);
 
     // Keeps the two threads overlapping: every few rounds the attaching side
     // lets at least one more tick happen before it goes on.
     int ticksSeen = 0;
     auto letATickHappen = [&] {
-        while (tickCount.load(std::memory_order_relaxed) == ticksSeen)
-            std::this_thread::yield();
-        ticksSeen = tickCount.load(std::memory_order_relaxed);
+        while (ticker.ticks() == ticksSeen)
+            ticker.keepGoing();
+        ticksSeen = ticker.ticks();
     };
 
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -81,13 +130,11 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
         handler->unsetPlayerDelegate();
         player.reset();
         if (round % 16 == 0)
-            platform::runPendingMainThreadRequests();
+            ticker.drain();
     }
-    finished.store(true);
-    ticker.join();
-    platform::runPendingMainThreadRequests();
+    ticker.stop();
 
-    EXPECT_GT(tickCount.load(), 0);
+    EXPECT_GT(ticker.ticks(), 0);
     EXPECT_GT(CountedPlayer::positionReads.load(), 0);
     EXPECT_EQ(CountedPlayer::alive.load(), 0);
     EXPECT_EQ(CountedPlayer::releasedOffTheMainThread.load(), 0);
@@ -102,21 +149,14 @@ TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLef
 {
     constexpr int rounds = 100;
     auto handler = TTSpeedHandler::createWithoutMotionThread();
-    std::atomic<bool> finished { false };
-    std::atomic<int> tickCount { 0 };
-    std::thread ticker([&] {
-        while (!finished.load()) {
-            handler->tick();
-            tickCount.fetch_add(1);
-        }
-    });
+    FreeTicker ticker(handler);
     // Waits for two ticks begun after the call: the one under way is over.
     bool stalled = false;
     auto letTwoTicksHappen = [&] {
-        const int seen = tickCount.load();
+        const int seen = ticker.ticks();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (tickCount.load() < seen + 2 && !stalled) {
-            std::this_thread::yield();
+        while (ticker.ticks() < seen + 2 && !stalled) {
+            ticker.keepGoing();
             stalled = std::chrono::steady_clock::now() > deadline;
         }
     };
@@ -128,7 +168,7 @@ TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLef
         handler->setVinylSpeed(-0.9f);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (handler->vinylSpinSpeed() > -0.5f && !stalled) {
-            std::this_thread::yield();
+            ticker.keepGoing();
             stalled = std::chrono::steady_clock::now() > deadline;
         }
         handler->setVinylSpeedOverride(false);
@@ -140,11 +180,9 @@ TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLef
         moved += handler->vinylAngle() != angle || handler->vinylSpinSpeed() != 0;
         handler->setVinylSpeedOverride(false);
         if (round % 16 == 0)
-            platform::runPendingMainThreadRequests();
+            ticker.drain();
     }
-    finished.store(true);
-    ticker.join();
-    platform::runPendingMainThreadRequests();
+    ticker.stop();
     EXPECT_FALSE(stalled) << "the ticks go on";
     EXPECT_EQ(moved, 0);
 }
