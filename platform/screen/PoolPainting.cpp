@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <mutex>
 #include <semaphore>
 
@@ -25,26 +26,38 @@ void mapLargeBlocksApart()
     std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
 }
 
+// A painting handed to the pool thread. It goes through this atomic, not
+// inside the task Qt queues: Qt's queue is not instrumented, so
+// ThreadSanitizer would not see what the caller wrote reach the pool
+// thread. The task itself carries nothing.
+struct PaintJob {
+    QImage& surface;
+    const std::function<void(QPainter&)>& paint;
+    std::binary_semaphore done { 0 };
+};
+
+std::atomic<PaintJob*> handedJob { nullptr };
+
+void paintHandedJob()
+{
+    PaintJob* job = handedJob.exchange(nullptr, std::memory_order_acquire);
+    {
+        QPainter painter(&job->surface);
+        job->paint(painter);
+    }
+    job->done.release();
+}
+
 }
 
 void paintOnPoolThread(QImage& surface, const std::function<void(QPainter&)>& paint)
 {
-    // The handshake is the standard library's own, so that ThreadSanitizer
-    // sees each side's writes reach the other; Qt's queue is not
-    // instrumented.
     mapLargeBlocksApart();
-    std::binary_semaphore handed { 0 };
-    std::binary_semaphore done { 0 };
-    QThreadPool::globalInstance()->start([&] {
-        handed.acquire();
-        {
-            QPainter painter(&surface);
-            paint(painter);
-        }
-        done.release();
-    });
-    handed.release();
-    done.acquire();
+    PaintJob job { surface, paint };
+    // One painting at a time: the caller waits for each.
+    handedJob.store(&job, std::memory_order_release);
+    QThreadPool::globalInstance()->start([] { paintHandedJob(); });
+    job.done.acquire();
 }
 
 }
