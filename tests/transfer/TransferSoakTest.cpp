@@ -51,6 +51,26 @@ bool comesBackTo(std::size_t (*count)(), std::size_t expected)
     return true;
 }
 
+// The count once it has held still for longer than the server takes to
+// close a connection after its answer (it drains what the browser still
+// sends for up to two seconds): counted sooner, the warm round's own
+// connection may still be open, and the soak then ends with fewer.
+std::size_t settled(std::size_t (*count)())
+{
+    std::size_t last = count();
+    auto stillSince = std::chrono::steady_clock::now();
+    const auto deadline = stillSince + 30s;
+    while (std::chrono::steady_clock::now() - stillSince < 2500ms && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+        std::size_t now = count();
+        if (now != last) {
+            last = now;
+            stillSince = std::chrono::steady_clock::now();
+        }
+    }
+    return last;
+}
+
 class Soak : public TransferFixture {
 protected:
     Soak()
@@ -67,8 +87,8 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
     auto warm = sendRequest(address(), uploadRequest("warm.wav", record));
     answer("Upload file?", yes);
     receive(warm);
-    const std::size_t descriptors = openSocketsAndFiles();
-    const std::size_t threads = threadsOfOurOwn();
+    const std::size_t descriptors = settled(openSocketsAndFiles);
+    const std::size_t threads = settled(threadsOfOurOwn);
 
     // Each question waits for the server's half-second look at the answer,
     // so every other round asks one of each kind.
