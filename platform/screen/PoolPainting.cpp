@@ -7,24 +7,22 @@
 #include <malloc.h>
 
 #include <atomic>
-#include <mutex>
 #include <semaphore>
 
 namespace platform {
 namespace {
 
 // Pictures are large, and many are made on the painting thread (a copy at
-// the window's size, the parts of a new record): once a first large block
-// is freed, glibc's allocator keeps the next ones in that thread's own heap
-// instead of mapping each apart, and pictures freed there leave holes the
-// system never gets back (a deck changing records grew by a mebibyte a
-// record). A fixed threshold, glibc's own starting one, maps every large
-// block apart and gives it back whole when it is freed.
-void mapLargeBlocksApart()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
-}
+// the window's size, the parts of a new record). In an allocator heap of
+// that thread's own, the holes they leave when freed are never given back
+// to the system (a deck changing records grew by a mebibyte and more a
+// record); in the one heap all threads share, the next allocations reuse
+// them. Mapping large blocks apart instead keeps memory flat too, but Qt's
+// raster engine allocates its clip spans anew at every repaint, some
+// hundreds of kilobytes each, and unmapping them costs every core a TLB
+// flush at every tick. Set before main, while the process has one thread:
+// a thread that has a heap of its own keeps it.
+[[maybe_unused]] const int oneSharedHeap = mallopt(M_ARENA_MAX, 1);
 
 // A painting handed to the pool thread. It goes through this atomic, not
 // inside the task Qt queues: Qt's queue is not instrumented, so
@@ -52,7 +50,6 @@ void paintHandedJob()
 
 void paintOnPoolThread(QImage& surface, const std::function<void(QPainter&)>& paint)
 {
-    mapLargeBlocksApart();
     PaintJob job { surface, paint };
     // One painting at a time: the caller waits for each.
     handedJob.store(&job, std::memory_order_release);
