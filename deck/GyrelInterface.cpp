@@ -31,6 +31,23 @@ std::shared_ptr<platform::ImageView> imageView(const char* name, platform::Rect 
     return view;
 }
 
+// The deck's surface, the platter's mat and rim and the tone arm's base look
+// the same whatever turns: composed once into one picture, at the artwork's
+// own two pixels per point, they cost one copy at each repaint instead of
+// three blends. The base lies clear of the platter, so it may go beneath
+// what turns there.
+std::shared_ptr<platform::ImageView> stillDeckSurface()
+{
+    platform::View surface(gyrel_layout::deckBackground);
+    surface.addSubview(imageView("deck_background", gyrel_layout::deckBackground));
+    surface.addSubview(imageView("platter_surface", gyrel_layout::platter));
+    surface.addSubview(imageView("tonearm_base", gyrel_layout::tonearmBase));
+    constexpr float pixelsPerPoint = 2;
+    auto view = std::make_shared<platform::ImageView>(gyrel_layout::deckBackground);
+    view->setImage(platform::renderViewToImage(surface, surface.bounds().size, pixelsPerPoint));
+    return view;
+}
+
 std::shared_ptr<platform::TabBar> makeTabBar()
 {
     struct Item {
@@ -89,7 +106,6 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     outlets.turntableImage = imageView("platter", gyrel_layout::platter);
     outlets.vinylImage = imageView("lp_sized", gyrel_layout::record);
     outlets.pickupImage = imageView("tonearm", gyrel_layout::tonearm);
-    made.tonearmBase = imageView("tonearm_base", gyrel_layout::tonearmBase);
 
     outlets.deviationSlider = std::make_shared<TTDeviationSlider>(gyrel_layout::deviationSlider);
     outlets.deviationSlider->setImage(picture("slider_track"));
@@ -107,17 +123,16 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     made.speedButtons->setControllerClass(speedHandler.get());
     outlets.speedButtons = made.speedButtons;
 
-    // Bottom to top: the deck's surface, the platter with the record on it,
-    // the tone arm over the record, the controls, and the tab strip. Of the
-    // platter and the record only what shows them turning turns (the
-    // platter's mark, the label); the rest of each looks the same at every
-    // angle and lies still, the record's surface over its turning label.
-    deck->addSubview(imageView("deck_background", gyrel_layout::deckBackground));
-    deck->addSubview(imageView("platter_surface", gyrel_layout::platter));
+    // Bottom to top: the deck's surface with the platter and the tone arm's
+    // base, the record on the platter, the tone arm over the record, the
+    // controls, and the tab strip. Of the platter and the record only what
+    // shows them turning turns (the platter's mark, the label); the rest of
+    // each looks the same at every angle and lies still, the record's
+    // surface over its turning label.
+    deck->addSubview(stillDeckSurface());
     deck->addSubview(outlets.turntableImage);
     deck->addSubview(outlets.vinylImage);
     deck->addSubview(imageView("lp_surface", gyrel_layout::record));
-    deck->addSubview(made.tonearmBase);
     deck->addSubview(outlets.pickupImage);
     deck->addSubview(startButton);
     deck->addSubview(made.speedButtons);

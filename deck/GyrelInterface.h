@@ -48,7 +48,6 @@ struct GyrelInterface {
     std::shared_ptr<GyrelAppDelegate> appDelegate;
     std::shared_ptr<TTStartButton> startButton;
     std::shared_ptr<TTSpeedButtons> speedButtons;
-    std::shared_ptr<platform::ImageView> tonearmBase;
 };
 
 // Makes and connects everything around `speedHandler`, the program's one.
