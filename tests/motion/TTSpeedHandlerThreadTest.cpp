@@ -117,6 +117,14 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
             ticker.keepGoing();
         ticksSeen = ticker.ticks();
     };
+    // Now and then the attaching side also waits for a tick to read the
+    // player it attached: on a busy machine the ticker may otherwise never
+    // run while a player is there, and nothing overlaps.
+    auto letATickReadThePlayer = [&] {
+        const int reads = CountedPlayer::positionReads.load();
+        while (CountedPlayer::positionReads.load() == reads)
+            ticker.keepGoing();
+    };
 
     const std::thread::id mainThread = std::this_thread::get_id();
     for (int round = 0; round < rounds; ++round) {
@@ -124,6 +132,8 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
             letATickHappen();
         auto player = std::make_shared<CountedPlayer>(static_cast<float>(round) / rounds, mainThread);
         handler->setPlayerDelegate(player);
+        if (round % 64 == 0)
+            letATickReadThePlayer();
         handler->setTurntableSpins(round % 3 != 0);
         handler->setVinylSpeedOverride(round % 5 == 0);
         handler->setVinylSpeed(round % 2 ? 0.5f : -0.5f);
