@@ -106,6 +106,11 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     outlets.turntableImage = imageView("platter", gyrel_layout::platter);
     outlets.vinylImage = imageView("lp_sized", gyrel_layout::record);
     outlets.pickupImage = imageView("tonearm", gyrel_layout::tonearm);
+    // Over a record of some minutes the arm's tip creeps by a few hundredths
+    // of a pixel a tick; a quarter of a pixel at a time looks the same and
+    // spares repainting the arm and what lies beneath it at most ticks.
+    constexpr float leastArmMove = 0.25f;
+    outlets.pickupImage->setLeastShownMove(leastArmMove);
 
     outlets.deviationSlider = std::make_shared<TTDeviationSlider>(gyrel_layout::deviationSlider);
     outlets.deviationSlider->setImage(picture("slider_track"));

@@ -10,6 +10,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -39,9 +40,43 @@ void View::setTransform(const AffineTransform& transform)
 {
     if (transform == m_transform)
         return;
-    markDirty();
     m_transform = transform;
+    if (movesOnScreen(transform))
+        showTransform();
+}
+
+void View::setLeastShownMove(float devicePixels)
+{
+    m_leastShownMove = std::max(devicePixels, 0.0f);
+    if (movesOnScreen(m_transform))
+        showTransform();
+}
+
+void View::showTransform()
+{
     markDirty();
+    m_shownTransform = m_transform;
+    markDirty();
+}
+
+bool View::movesOnScreen(const AffineTransform& transform) const
+{
+    const Window* shownIn = window();
+    if (m_leastShownMove <= 0 || !shownIn || transform == m_shownTransform)
+        return transform != m_shownTransform;
+    AffineTransform aboveToWindow = m_superview ? m_superview->transformToWindow() : AffineTransform();
+    AffineTransform shown = placement(presentationFrame(), m_shownTransform).concatenated(aboveToWindow);
+    AffineTransform next = placement(presentationFrame(), transform).concatenated(aboveToWindow);
+    const float least = m_leastShownMove / shownIn->devicePixelsPerPoint();
+    const Rect box = bounds();
+    const Point corners[] = { { box.x(), box.y() }, { box.maxX(), box.y() }, { box.x(), box.maxY() }, { box.maxX(), box.maxY() } };
+    for (Point corner : corners) {
+        Point from = shown.apply(corner);
+        Point to = next.apply(corner);
+        if (std::hypot(to.x - from.x, to.y - from.y) >= least)
+            return true;
+    }
+    return false;
 }
 
 void View::setAlpha(float alpha)
@@ -131,7 +166,7 @@ AffineTransform View::transformToSuperview() const
 
 AffineTransform View::presentationTransformToSuperview() const
 {
-    return placement(presentationFrame(), m_transform);
+    return placement(presentationFrame(), m_shownTransform);
 }
 
 AffineTransform View::placement(Rect frame, const AffineTransform& transform)

@@ -38,6 +38,14 @@ public:
 
     AffineTransform transform() const { return m_transform; }
     void setTransform(const AffineTransform& transform);
+    // A view that creeps (the tone arm follows the play position, on a long
+    // record by a few hundredths of a pixel a tick) would repaint its whole
+    // area at each step for nothing the eye can see. Given a least move, a
+    // new transform reaches the screen only once it moves a corner of the
+    // view by at least that many device pixels from where the screen shows
+    // it; transform() returns the one set all the same. 0, the default:
+    // every change shows at once.
+    void setLeastShownMove(float devicePixels);
 
     float alpha() const { return m_alpha; }
     void setAlpha(float alpha);
@@ -114,6 +122,11 @@ private:
     void setViewController(ViewController* controller) { m_viewController = controller; }
     void setWindow(Window* window) { m_window = window; }
     void markDirty();
+    // Whether `transform` would move a corner of the view on the screen by
+    // the least shown move or more.
+    bool movesOnScreen(const AffineTransform& transform) const;
+    // Repaints where the view was and where it goes with the transform set.
+    void showTransform();
     void stopFrameAnimation();
     void stopAlphaAnimation();
     // Places a view's bounds in its superview: `transform` about the frame's centre.
@@ -121,6 +134,10 @@ private:
 
     Rect m_frame;
     AffineTransform m_transform;
+    // What the screen shows: m_transform, or an earlier one while the
+    // change is too small to see.
+    AffineTransform m_shownTransform;
+    float m_leastShownMove { 0 };
     float m_alpha { 1 };
     bool m_hidden { false };
     bool m_clipsToBounds { false };

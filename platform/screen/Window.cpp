@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -112,6 +113,13 @@ Point Window::windowPointFromWidgetPoint(Point widgetPoint) const
 {
     QPointF windowPoint = m_native->widget.screenTransform().inverted().map(QPointF(widgetPoint.x, widgetPoint.y));
     return { static_cast<float>(windowPoint.x()), static_cast<float>(windowPoint.y()) };
+}
+
+float Window::devicePixelsPerPoint() const
+{
+    const WindowWidget& widget = m_native->widget;
+    QTransform toWidget = widget.screenTransform();
+    return static_cast<float>(std::hypot(toWidget.m11(), toWidget.m12()) * widget.devicePixelRatioF());
 }
 
 std::shared_ptr<Image> Window::snapshot(float scale) const

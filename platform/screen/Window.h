@@ -51,6 +51,9 @@ public:
     // logical pixel coordinates (as synthetic mouse events use them).
     Point widgetPointFromWindowPoint(Point windowPoint) const;
     Point windowPointFromWidgetPoint(Point widgetPoint) const;
+    // How many of the screen's device pixels a point of the window's
+    // coordinates spans at the window's present size.
+    float devicePixelsPerPoint() const;
 
     // Draws everything now (as the screen shows it) into a picture of the
     // landscape screen, at `scale` pixels per point.

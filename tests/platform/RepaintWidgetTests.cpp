@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -164,6 +165,69 @@ TEST(WidgetRepaint, TurningPictureRedrawsNoViewItDoesNotReach)
     WidgetTestWindow::settle();
     EXPECT_GT(turningDraws, turningBefore);
     EXPECT_EQ(farDraws, farBefore);
+}
+
+// A view given a least shown move keeps the screen as it is while its
+// transform creeps, and repaints once the moves add up; the transform it
+// reports is always the one set.
+TEST(WidgetRepaint, CreepingViewRepaintsOnceItsMovesAddUpToTheLeastShownMove)
+{
+    WidgetTestWindow screen;
+    int draws = 0;
+    auto creeping = std::make_shared<Counted<View>>(Rect(100, 100, 100, 20), draws);
+    creeping->setBackgroundColor(Color::white());
+    screen.add(creeping);
+    WidgetTestWindow::settle();
+    ASSERT_GT(draws, 0);
+    const float pixelsPerPoint = screen.window().devicePixelsPerPoint();
+    ASSERT_GT(pixelsPerPoint, 0);
+    const AffineTransform start = creeping->presentationTransformToSuperview();
+
+    constexpr float leastMove = 0.5f;
+    creeping->setLeastShownMove(leastMove);
+    // Steps of a tenth of a device pixel along x.
+    auto creepTo = [&](int steps) {
+        AffineTransform moved = AffineTransform::translation(steps * 0.1f / pixelsPerPoint, 0);
+        creeping->setTransform(moved);
+        EXPECT_EQ(creeping->transform(), moved);
+        WidgetTestWindow::settle();
+    };
+    int before = draws;
+    for (int steps = 1; steps <= 4; ++steps) {
+        SCOPED_TRACE(testing::Message() << steps << " tenths of a pixel");
+        creepTo(steps);
+        EXPECT_EQ(draws, before);
+        EXPECT_EQ(creeping->presentationTransformToSuperview(), start);
+    }
+    creepTo(5);
+    EXPECT_GT(draws, before);
+    EXPECT_EQ(creeping->presentationTransformToSuperview(), creeping->transformToSuperview());
+
+    // Turning about its centre moves its corners most: a turn too small to
+    // move them half a pixel holds, one that does shows.
+    before = draws;
+    AffineTransform shown = creeping->presentationTransformToSuperview();
+    const float cornerRadius = std::hypot(50.0f, 10.0f) * pixelsPerPoint;
+    creeping->setTransform(creeping->transform().concatenated(AffineTransform::rotation(0.4f / cornerRadius)));
+    WidgetTestWindow::settle();
+    EXPECT_EQ(draws, before);
+    EXPECT_EQ(creeping->presentationTransformToSuperview(), shown);
+    creeping->setTransform(creeping->transform().concatenated(AffineTransform::rotation(0.2f / cornerRadius)));
+    WidgetTestWindow::settle();
+    EXPECT_GT(draws, before);
+
+    // Without a least move, any change shows at once, a held one too.
+    creeping->setTransform(creeping->transform().concatenated(AffineTransform::translation(0.1f / pixelsPerPoint, 0)));
+    WidgetTestWindow::settle();
+    before = draws;
+    ASSERT_NE(creeping->presentationTransformToSuperview(), creeping->transformToSuperview());
+    creeping->setLeastShownMove(0);
+    WidgetTestWindow::settle();
+    EXPECT_GT(draws, before);
+    EXPECT_EQ(creeping->presentationTransformToSuperview(), creeping->transformToSuperview());
+    before = draws;
+    creepTo(7);
+    EXPECT_GT(draws, before);
 }
 
 TEST(ProgressBar, ClampsToZeroToOne)
