@@ -10,6 +10,10 @@
 //   DeckMetrics playing SECONDS [WxH]
 //                                  CPU share while a demo record plays, and
 //                                  the peak resident memory of the process
+//   DeckMetrics playing-long SECONDS [WxH]
+//                                  the same with a record of four minutes,
+//                                  as a DJ plays: the demo break over and
+//                                  over, under the demo's name
 //   DeckMetrics angles PREFIX [WxH]
 //                                  screenshots of the window with a demo
 //                                  record on the deck, platter, record and
@@ -43,6 +47,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sndfile.h>
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -51,16 +57,51 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* demoRecord = "Solmira Demo - Breakbeat.wav";
+// Plays of the demo break in the long record: four minutes.
+constexpr int longRecordRepeats = 16;
+
+// The demo record played over and over into one file of the same name (the
+// label reads the same), in a directory of this process's own that goes
+// when the process ends. Over a record this long the tone arm creeps, as
+// it does on a DJ's records, instead of swinging across in 15 seconds.
+std::string writeLongRecord()
+{
+    static std::filesystem::path directory = std::filesystem::temp_directory_path() / ("solmira-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    at_quick_exit([] { std::filesystem::remove_all(directory); });
+    const std::string path = (directory / demoRecord).string();
+    SF_INFO format {};
+    SNDFILE* demo = sf_open((std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord).c_str(), SFM_READ, &format);
+    if (!demo) {
+        std::fprintf(stderr, "cannot read the demo record: %s\n", sf_strerror(nullptr));
+        std::exit(1);
+    }
+    std::vector<short> frames(static_cast<size_t>(format.frames * format.channels));
+    sf_readf_short(demo, frames.data(), format.frames);
+    sf_close(demo);
+    SNDFILE* record = sf_open(path.c_str(), SFM_WRITE, &format);
+    if (!record) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        std::exit(1);
+    }
+    for (int i = 0; i < longRecordRepeats; ++i)
+        sf_writef_short(record, frames.data(), static_cast<sf_count_t>(frames.size() / format.channels));
+    sf_close(record);
+    return path;
+}
+
 // Time for the platter to come up to speed before the CPU is measured.
 constexpr double settleSeconds = 1.5;
 
@@ -276,7 +317,7 @@ int main(int argc, char** argv)
     int width = 960;
     int height = 640;
     if ((argc != 3 && argc != 4) || (argc == 4 && !parseSize(argv[3], width, height))) {
-        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | angles PREFIX [WxH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | playing-long SECONDS [WxH] | angles PREFIX [WxH]\n", argv[0]);
         return 2;
     }
     const std::string phase = argv[1];
@@ -312,7 +353,9 @@ int main(int argc, char** argv)
             }
             if (phase == "playing" || phase == "loaded")
                 interface.appDelegate->viewController()->choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord);
-            if (phase == "playing")
+            if (phase == "playing-long")
+                interface.appDelegate->viewController()->choseMP3File(writeLongRecord());
+            if (phase == "playing" || phase == "playing-long")
                 interface.startButton->toggleMotor();
             measureProcessor(phase, argument);
         });
