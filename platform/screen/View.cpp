@@ -62,12 +62,15 @@ void View::showTransform()
 bool View::movesOnScreen(const AffineTransform& transform) const
 {
     const Window* shownIn = window();
-    if (m_leastShownMove <= 0 || !shownIn || transform == m_shownTransform)
+    const float pixelsPerPoint = shownIn ? shownIn->devicePixelsPerPoint() : 0;
+    // Off screen, or on a window too small to show anything, every change
+    // shows at once.
+    if (m_leastShownMove <= 0 || pixelsPerPoint <= 0 || transform == m_shownTransform)
         return transform != m_shownTransform;
     AffineTransform aboveToWindow = m_superview ? m_superview->transformToWindow() : AffineTransform();
     AffineTransform shown = placement(presentationFrame(), m_shownTransform).concatenated(aboveToWindow);
     AffineTransform next = placement(presentationFrame(), transform).concatenated(aboveToWindow);
-    const float least = m_leastShownMove / shownIn->devicePixelsPerPoint();
+    const float least = m_leastShownMove / pixelsPerPoint;
     const Rect box = bounds();
     const Point corners[] = { { box.x(), box.y() }, { box.maxX(), box.y() }, { box.x(), box.maxY() }, { box.maxX(), box.maxY() } };
     for (Point corner : corners) {
