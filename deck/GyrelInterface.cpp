@@ -14,6 +14,8 @@
 #include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ std::shared_ptr<platform::ImageView> imageView(const char* name, platform::Rect 
 // the same whatever turns: composed once into one picture, at the artwork's
 // own two pixels per point, they cost one copy at each repaint instead of
 // three blends. The base lies clear of the platter, so it may go beneath
-// what turns there.
+// what turns there. The deck's surface hides everything behind it, so the
+// picture is kept without alpha: Qt then copies it where it would blend.
 std::shared_ptr<platform::ImageView> stillDeckSurface()
 {
     platform::View surface(gyrel_layout::deckBackground);
@@ -43,8 +46,11 @@ std::shared_ptr<platform::ImageView> stillDeckSurface()
     surface.addSubview(imageView("platter_surface", gyrel_layout::platter));
     surface.addSubview(imageView("tonearm_base", gyrel_layout::tonearmBase));
     constexpr float pixelsPerPoint = 2;
+    std::shared_ptr<platform::Image> composed = platform::renderViewToImage(surface, surface.bounds().size, pixelsPerPoint);
     auto view = std::make_shared<platform::ImageView>(gyrel_layout::deckBackground);
-    view->setImage(platform::renderViewToImage(surface, surface.bounds().size, pixelsPerPoint));
+    view->setImage(composed->coverage().opaque
+                       ? std::make_shared<platform::Image>(composed->pixels().convertToFormat(QImage::Format_RGB32), pixelsPerPoint)
+                       : composed);
     return view;
 }
 
