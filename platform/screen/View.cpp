@@ -61,12 +61,16 @@ void View::showTransform()
 
 bool View::movesOnScreen(const AffineTransform& transform) const
 {
+    if (transform == m_shownTransform)
+        return false;
+    if (m_leastShownMove <= 0)
+        return true;
     const Window* shownIn = window();
     const float pixelsPerPoint = shownIn ? shownIn->devicePixelsPerPoint() : 0;
     // Off screen, or on a window too small to show anything, every change
     // shows at once.
-    if (m_leastShownMove <= 0 || pixelsPerPoint <= 0 || transform == m_shownTransform)
-        return transform != m_shownTransform;
+    if (pixelsPerPoint <= 0)
+        return true;
     AffineTransform aboveToWindow = m_superview ? m_superview->transformToWindow() : AffineTransform();
     AffineTransform shown = placement(presentationFrame(), m_shownTransform).concatenated(aboveToWindow);
     AffineTransform next = placement(presentationFrame(), transform).concatenated(aboveToWindow);
