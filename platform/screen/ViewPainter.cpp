@@ -55,6 +55,18 @@ bool worthClipping(const QRegion& covered)
     return bounds.width() >= leastSide && bounds.height() >= leastSide;
 }
 
+// How many views of `view`'s tree take a place in drawing order: those
+// shown, with their shown descendants.
+int shownViews(const View& view)
+{
+    if (view.isHidden() || view.presentationAlpha() <= 0)
+        return 0;
+    int count = 1;
+    for (const auto& child : view.subviews())
+        count += shownViews(*child);
+    return count;
+}
+
 // What the opaque views of a tree cover, in drawing order, in device
 // pixels.
 class CoverFinder {
@@ -161,6 +173,11 @@ public:
         if (repainted || !view.clipsToBounds()) {
             for (const auto& child : view.subviews())
                 paintPlacedView(*child);
+        } else {
+            // Passed over, the children still hold their places in drawing
+            // order, by which the covers of the views after them are found.
+            for (const auto& child : view.subviews())
+                m_order += shownViews(*child);
         }
         m_painter.restore();
     }

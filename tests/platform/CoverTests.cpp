@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 
@@ -267,6 +268,35 @@ TEST(CoveredDrawing, TranslucentOrHiddenPicturesCoverNothing)
         renderViewToImage(root, { 200, 200 });
         EXPECT_FALSE(beneath->clipped) << c.name;
     }
+}
+
+// A window repaints only what changed, and passes over a clipping view
+// (with its children) that lies outside it. A picture drawn after that view
+// must still be clipped only by what is drawn above it, never by its own
+// opaque pixels.
+TEST(CoveredDrawing, PictureAfterAPassedOverClippingViewStillDrawsItself)
+{
+    View root(Rect(0, 0, 200, 200));
+    auto clipping = std::make_shared<View>(Rect(0, 0, 40, 40));
+    clipping->setClipsToBounds(true);
+    clipping->addSubview(std::make_shared<View>(Rect(5, 5, 10, 10)));
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto picture = std::make_shared<ImageView>(Rect(80, 80, 100, 100));
+    picture->setImage(std::make_shared<Image>(red, 1));
+    root.addSubview(clipping);
+    root.addSubview(picture);
+
+    QImage screen(200, 200, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::blue);
+    // What a window's repaint gives the painter: the changed area alone.
+    screen.paintEngine()->setSystemClip(QRegion(80, 80, 100, 100));
+    {
+        QPainter painter(&screen);
+        paintView(painter, root);
+    }
+    EXPECT_EQ(QColor(Qt::red), screen.pixelColor(130, 130));
+    EXPECT_EQ(QColor(Qt::blue), screen.pixelColor(20, 20)) << "outside the changed area";
 }
 
 // A round picture turned by any angle is drawn only within its visible disc,
