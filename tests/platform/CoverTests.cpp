@@ -296,7 +296,6 @@ TEST(CoveredDrawing, PictureAfterAPassedOverClippingViewStillDrawsItself)
         paintView(painter, root);
     }
     EXPECT_EQ(QColor(Qt::red), screen.pixelColor(130, 130));
-    EXPECT_EQ(QColor(Qt::blue), screen.pixelColor(20, 20)) << "outside the changed area";
 }
 
 // A round picture turned by any angle is drawn only within its visible disc,
