@@ -55,11 +55,17 @@ bool worthClipping(const QRegion& covered)
     return bounds.width() >= leastSide && bounds.height() >= leastSide;
 }
 
-// How many views of `view`'s tree take a place in drawing order: those
-// shown, with their shown descendants.
+// Whether `view` is drawn at all, and so takes a place in drawing order: a
+// hidden or fully transparent view is not, nor is anything in its tree.
+bool isShown(const View& view)
+{
+    return !view.isHidden() && view.presentationAlpha() > 0;
+}
+
+// How many views of `view`'s tree take a place in drawing order.
 int shownViews(const View& view)
 {
-    if (view.isHidden() || view.presentationAlpha() <= 0)
+    if (!isShown(view))
         return 0;
     int count = 1;
     for (const auto& child : view.subviews())
@@ -96,10 +102,9 @@ public:
 private:
     void find(const View& view, const QTransform& boundsToDevice, qreal opacity, bool clipped, int& order)
     {
-        float alpha = view.presentationAlpha();
-        if (view.isHidden() || alpha <= 0)
+        if (!isShown(view))
             return;
-        opacity *= alpha;
+        opacity *= view.presentationAlpha();
         int mine = order++;
         // Under a clipping ancestor a view may show less than it draws.
         if (opacity >= 1 && !clipped && (!m_watched || m_watchedLast >= 0) && withinLimit(view, boundsToDevice)) {
@@ -151,12 +156,11 @@ public:
 
     void paintView(const View& view)
     {
-        float alpha = view.presentationAlpha();
-        if (view.isHidden() || alpha <= 0)
+        if (!isShown(view))
             return;
         const QRegion& covered = coveredAbove(m_order++);
         m_painter.save();
-        m_painter.setOpacity(m_painter.opacity() * alpha);
+        m_painter.setOpacity(m_painter.opacity() * view.presentationAlpha());
         if (view.clipsToBounds())
             m_painter.setClipRect(toQRectF(view.bounds()), Qt::IntersectClip);
         // Content drawing may change the painter's state; the children must
