@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <memory>
 
-class TTAudioFile;
+class TTDecodeAhead;
 
 // Half a second of a record's samples and the fractional read position in
 // them. After a full refill sample index i is record byte
 // bytePosition - byteLength + 2 * i.
 //
 // Threads: made on the player's loading thread; afterwards the audio queue's
-// thread reads and refills it. bytePosition and sampleIndex are also read by
+// thread reads and refills it, from the record decoded ahead into memory. bytePosition and sampleIndex are also read by
 // the motion thread (through positionInFile), so they are atomics, written
 // whole with no ordering: a position one frame or one refill old is fine.
 struct TTAudioBuffer {
-    TTAudioFile* file { nullptr };              // the reader that refills it; not owned
+    TTDecodeAhead* file { nullptr };            // what refills it, from memory; not owned
     std::atomic<int64_t> bytePosition { 0 };    // record byte just past the last refill
     uint32_t byteLength { 0 };                  // bytes of the buffer
     uint32_t sampleCount { 0 };                 // 16-bit samples: byteLength / channels

@@ -3,6 +3,7 @@
 #include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioRender.h"
+#include "audio/TTDecodeAhead.h"
 #include "audio/TTLowPassFilter.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
@@ -73,8 +74,20 @@ void TTAudioPlayer::runLoadingThread()
     // Every path ends here, so load() returns after any failure too.
     m_isLoaded.store(true, std::memory_order_release);
     m_isLoaded.notify_all();
-    // Holds the player until it stops, asleep: woken by stop() alone.
-    m_playing.wait(true);
+    decodeAheadUntilStopped();
+}
+
+void TTAudioPlayer::decodeAheadUntilStopped()
+{
+    // Holds the player until it stops. The wake-up word is read before
+    // `playing`, so a stop between the two is never slept through.
+    for (;;) {
+        const uint32_t seen = m_loaderWake.load();
+        if (!m_playing.load())
+            return;
+        if (!m_decodeAhead->decodeNext())
+            m_loaderWake.wait(seen);
+    }
 }
 
 bool TTAudioPlayer::setUp()
@@ -86,7 +99,8 @@ bool TTAudioPlayer::setUp()
     TTAudioEngineState& engine = audioEngineState();
     engine.filesize.store(m_audioFile->bytesInFile(), relaxed);
     TTLowPassFilter::reset(engine.filter, m_fileFormat.mSampleRate);
-    if (!makeAudioBuffer())
+    m_decodeAhead = TTDecodeAhead::create(*m_audioFile, m_loaderWake);
+    if (!m_decodeAhead || !makeAudioBuffer())
         return printAlert("allocateAudioBuffer(0)", 0);
     if (!openOutput())
         return false;
@@ -105,7 +119,7 @@ bool TTAudioPlayer::makeAudioBuffer()
         return false;
     buffer->samples = buffer->allocation.get();
     buffer->byteLength = m_audioBufferSize;
-    buffer->file = m_audioFile.get();
+    buffer->file = m_decodeAhead.get();
     buffer->sampleCount = m_audioBufferSize / m_fileFormat.mChannelsPerFrame;
     m_audioBuffer = std::move(buffer);
     setCurrentBuffer(m_audioBuffer.get());
@@ -155,9 +169,15 @@ bool TTAudioPlayer::startOutput()
 void TTAudioPlayer::stop()
 {
     m_playing.store(false);
-    m_playing.notify_all();
+    m_loaderWake.fetch_add(1);
+    m_loaderWake.notify_all();
     if (m_queue)
         m_queue->stop();
+}
+
+bool TTAudioPlayer::isDecodedAhead() const
+{
+    return m_decodeAhead && m_decodeAhead->isAhead();
 }
 
 void TTAudioPlayer::setRepeats(bool repeats)

@@ -13,10 +13,12 @@
 #include <string>
 
 class TTAudioFile;
+class TTDecodeAhead;
 
 // Plays one record through the audio queue at a speed that follows its
 // target in small steps, forwards and backwards, refilling a half-second
-// sample buffer from the record file reader; runs the low-pass filter over
+// sample buffer from the record as its loading thread decodes it ahead into
+// memory (the render never touches the file); runs the low-pass filter over
 // each output buffer while the effects are on. The speeds, the repeat flag,
 // the record length, the smoothing state and the filter are engine-wide
 // (TTAudioEngineState): a new player takes them over and resets them.
@@ -67,6 +69,10 @@ public:
     bool areEffectsOn() const;
 
     bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
+    // Whether the loading thread has the record in memory around the play
+    // position, as far ahead and behind as it keeps it. Any thread, once
+    // load has returned.
+    bool isDecodedAhead() const;
 
     // Writes "Couldn't open audiofile in function: <label> <status>" on
     // standard output; answers false. Never on the audio queue's thread.
@@ -75,8 +81,10 @@ public:
 private:
     explicit TTAudioPlayer(const std::string& filename);
 
-    // The loading thread: set-up, then idling until the player stops.
+    // The loading thread: set-up, then decoding ahead of the play position
+    // until the player stops.
     void runLoadingThread();
+    void decodeAheadUntilStopped();
     bool setUp();
     bool makeAudioBuffer();
     bool openOutput();
@@ -84,6 +92,8 @@ private:
 
     std::string m_audioFilename;
     std::unique_ptr<TTAudioFile> m_audioFile;
+    // Reads m_audioFile, so it goes first.
+    std::unique_ptr<TTDecodeAhead> m_decodeAhead;
     AudioStreamBasicDescription m_fileFormat;
     AudioStreamBasicDescription m_queueFormat;
     std::array<platform::AudioQueueBuffer*, 3> m_queueBuffers {};
@@ -96,4 +106,7 @@ private:
     // waiting thread sees the formats and the queue it made).
     std::atomic<bool> m_isLoaded { false };
     std::atomic<bool> m_playing { false };
+    // Bumped and notified by every read of the render (the loader has work)
+    // and by stop (the loader ends); the loading thread sleeps on it.
+    std::atomic<uint32_t> m_loaderWake { 0 };
 };

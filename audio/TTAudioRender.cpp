@@ -5,13 +5,15 @@
 // behind it. So it allocates nothing (the allocator may take a lock or page
 // in memory), takes no lock (the main or motion thread could hold it across
 // a whole motion tick) and prints nothing (console output blocks on the
-// terminal). Values shared with other threads are relaxed atomics, read and
-// written whole; the samples and the reader are touched by this thread only.
+// terminal). Nor does it read a file: the refills copy from the record as
+// the loading thread decoded it ahead into memory (TTDecodeAhead). Values
+// shared with other threads are relaxed atomics, read and written whole; the
+// samples are touched by this thread only.
 
 #include "audio/TTAudioRender.h"
 
 #include "audio/TTAudioEngineState.h"
-#include "audio/TTAudioFile.h"
+#include "audio/TTDecodeAhead.h"
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTLowPassFilter.h"
 

@@ -1,8 +1,9 @@
 // What the render callback costs for one 0.12 s output buffer of a 44.1 kHz
 // record, as a multiple of real time (the x_realtime column: seconds of
 // audio rendered per second), at steady speeds 1, 0.5, -1 and 2 with the
-// filter off and on, beside a plain copy of the same bytes; and what one
-// refill of the half-second sample buffer costs from WAVE and from Ogg.
+// filter off and on, beside a plain copy of the same bytes; what one refill
+// of the half-second sample buffer costs (a copy from memory), and what the
+// loading thread spends decoding each half second ahead from WAVE and Ogg.
 // The callback's runs include the refills it makes on the way (about one in
 // four buffers at speed 1), as in playback.
 
@@ -10,6 +11,7 @@
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTAudioRender.h"
+#include "audio/TTDecodeAhead.h"
 #include "audio/TTLowPassFilter.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
@@ -128,27 +130,55 @@ void filterPassAlone(benchmark::State& state)
 }
 
 // Forward refills in a row, as playback makes them, from the start again at
-// the record's end.
+// the record's end: copies of what the loading thread decoded ahead (its
+// decoding is left out of the timing here, and timed below).
 void forwardRefill(benchmark::State& state, bool fromOgg)
 {
     Deck& d = deck();
     TTAudioFile file(fromOgg ? d.ogg : d.wave);
-    if (!file.isLoaded()) {
-        state.SkipWithError(file.errString());
+    std::atomic<uint32_t> wake { 0 };
+    std::unique_ptr<TTDecodeAhead> memory = file.isLoaded() ? TTDecodeAhead::create(file, wake) : nullptr;
+    if (!memory) {
+        state.SkipWithError(file.isLoaded() ? "no memory for the decoded record" : file.errString());
         return;
     }
     std::vector<int16_t> samples(kHalfSecondBytes / 2);
     TTAudioBuffer buffer;
-    buffer.file = &file;
+    buffer.file = memory.get();
     buffer.byteLength = kHalfSecondBytes;
     buffer.sampleCount = kHalfSecondBytes / 2;
     buffer.samples = samples.data();
     const int64_t end = int64_t(file.bytesInFile());
     for (auto _ : state) {
+        state.PauseTiming();
+        while (memory->decodeNext()) { }
+        state.ResumeTiming();
         TTAudioRefillForward(buffer, false);
         if (buffer.bytePosition.load() >= end)
             buffer.bytePosition.store(0);
         benchmark::DoNotOptimize(samples.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter(0.5 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The loading thread's side of playback: decoding the half second that
+// comes into its margin each time the play position moves on by one.
+void decodeAhead(benchmark::State& state, bool fromOgg)
+{
+    Deck& d = deck();
+    TTAudioFile file(fromOgg ? d.ogg : d.wave);
+    std::atomic<uint32_t> wake { 0 };
+    std::unique_ptr<TTDecodeAhead> memory = file.isLoaded() ? TTDecodeAhead::create(file, wake) : nullptr;
+    if (!memory) {
+        state.SkipWithError(file.isLoaded() ? "no memory for the decoded record" : file.errString());
+        return;
+    }
+    const int64_t end = int64_t(file.bytesInFile());
+    int64_t position = 0;
+    for (auto _ : state) {
+        memory->expectRead(kHalfSecondBytes, position);
+        while (memory->decodeNext()) { }
+        position = position + kHalfSecondBytes < end ? position + kHalfSecondBytes : 0;
     }
     state.counters["x_realtime"] = benchmark::Counter(0.5 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -167,5 +197,7 @@ BENCHMARK(copyOfTheSameBytes);
 BENCHMARK(filterPassAlone);
 BENCHMARK_CAPTURE(forwardRefill, wave, false);
 BENCHMARK_CAPTURE(forwardRefill, ogg, true);
+BENCHMARK_CAPTURE(decodeAhead, wave, false);
+BENCHMARK_CAPTURE(decodeAhead, ogg, true);
 
 BENCHMARK_MAIN();

@@ -104,9 +104,18 @@ bool Deck::load(const std::filesystem::path& path)
 
 bool Deck::hearUntil(uint64_t frames)
 {
-    if (frames <= heardFrames())
-        return true;
-    return m_capture->pull(uint32_t(frames - heardFrames()), m_heard);
+    // The test pulls far faster than real time. A buffer at a time, each
+    // after the loading thread has caught up, the record is always in
+    // memory where the render reads, as in real time: what is heard is
+    // what the player plays, never a frame the loader had not decoded yet.
+    while (heardFrames() < frames) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!m_player->isDecodedAhead() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!m_capture->pull(uint32_t(std::min<uint64_t>(frames - heardFrames(), kBufferFrames)), m_heard))
+            return false;
+    }
+    return true;
 }
 
 bool Deck::beforeBuffer(uint32_t buffer, const std::function<void()>& change)

@@ -1,8 +1,10 @@
 // Proves that the real-time audio threads (the queue's render thread with
 // the player's render callback, and the silent sink's clock) allocate
-// nothing and take no lock: this executable replaces the global operator new
-// and interposes pthread_mutex_lock, counting the calls made on threads
-// marked real-time, while records play through every path of the callback.
+// nothing, take no lock and read no file: this executable replaces the
+// global operator new and interposes pthread_mutex_lock and the calls that
+// read or seek a file (those the record readers reach: read, pread, lseek,
+// fread, fseek and kin), counting the calls made on threads marked
+// real-time, while records play through every path of the callback.
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
@@ -14,6 +16,9 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sndfile.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,7 @@ namespace {
 
 std::atomic<int> realTimeAllocations { 0 };
 std::atomic<int> realTimeLocks { 0 };
+std::atomic<int> realTimeFileAccesses { 0 };
 
 void* allocate(std::size_t size)
 {
@@ -90,6 +96,49 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 
 namespace {
 
+// The next definition of `name` (libc's), looked up on first use. No static
+// guard: two threads that both look it up store the same address.
+template <typename Function>
+Function next(std::atomic<Function>& cached, const char* name)
+{
+    Function function = cached.load(std::memory_order_relaxed);
+    if (!function) {
+        function = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+        cached.store(function, std::memory_order_relaxed);
+    }
+    return function;
+}
+
+void countFileAccess()
+{
+    if (platform::isAudioRealTimeThread())
+        realTimeFileAccesses.fetch_add(1, std::memory_order_relaxed);
+}
+
+}
+
+// Each counts, then does what libc's own does.
+#define SOLMIRA_COUNTED_FILE_CALL(result, name, parameters, arguments) \
+    extern "C" result name parameters                                 \
+    {                                                                 \
+        using Function = result(*) parameters;                        \
+        static std::atomic<Function> cached { nullptr };              \
+        countFileAccess();                                            \
+        return next(cached, #name) arguments;                         \
+    }
+
+SOLMIRA_COUNTED_FILE_CALL(ssize_t, read, (int descriptor, void* buffer, size_t count), (descriptor, buffer, count))
+SOLMIRA_COUNTED_FILE_CALL(ssize_t, pread, (int descriptor, void* buffer, size_t count, off_t offset), (descriptor, buffer, count, offset))
+SOLMIRA_COUNTED_FILE_CALL(ssize_t, pread64, (int descriptor, void* buffer, size_t count, off64_t offset), (descriptor, buffer, count, offset))
+SOLMIRA_COUNTED_FILE_CALL(off_t, lseek, (int descriptor, off_t offset, int whence), (descriptor, offset, whence))
+SOLMIRA_COUNTED_FILE_CALL(off64_t, lseek64, (int descriptor, off64_t offset, int whence), (descriptor, offset, whence))
+SOLMIRA_COUNTED_FILE_CALL(size_t, fread, (void* buffer, size_t size, size_t count, FILE* stream), (buffer, size, count, stream))
+SOLMIRA_COUNTED_FILE_CALL(int, fseek, (FILE* stream, long offset, int whence), (stream, offset, whence))
+SOLMIRA_COUNTED_FILE_CALL(int, fseeko, (FILE* stream, off_t offset, int whence), (stream, offset, whence))
+SOLMIRA_COUNTED_FILE_CALL(int, fseeko64, (FILE* stream, off64_t offset, int whence), (stream, offset, whence))
+
+namespace {
+
 using namespace playback;
 
 class TTAudioRenderRealTime : public testing::Test {
@@ -98,6 +147,7 @@ protected:
     {
         realTimeAllocations.store(0);
         realTimeLocks.store(0);
+        realTimeFileAccesses.store(0);
     }
 
     // Forwards, faster, backwards past the start, slow, to a standstill and
@@ -130,7 +180,7 @@ protected:
     fixtures::TemporaryDirectory directory;
 };
 
-TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingAndTakesNoLock)
+TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingTakesNoLockAndReadsNoFile)
 {
     const auto path = directory.file("record.wav");
     ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
@@ -141,9 +191,10 @@ TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingAndTakesNoLock
     deck.player().stop();
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
+    EXPECT_EQ(realTimeFileAccesses.load(), 0);
 }
 
-TEST_F(TTAudioRenderRealTime, RenderingAnOggRecordAllocatesNothingAndTakesNoLock)
+TEST_F(TTAudioRenderRealTime, RenderingAnOggRecordAllocatesNothingTakesNoLockAndReadsNoFile)
 {
     const auto path = directory.file("record.ogg");
     ASSERT_TRUE(fixtures::writeOggVorbis(path, kRate, 2, fixtures::sineSamples(3 * kRate, 2, kRate)));
@@ -153,9 +204,10 @@ TEST_F(TTAudioRenderRealTime, RenderingAnOggRecordAllocatesNothingAndTakesNoLock
     deck.player().stop();
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
+    EXPECT_EQ(realTimeFileAccesses.load(), 0);
 }
 
-TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingAndTakesNoLock)
+TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndReadsNoFile)
 {
     const auto path = directory.file("record.wav");
     ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
@@ -175,6 +227,7 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingAndTakesNoLock)
     player->stop();
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
+    EXPECT_EQ(realTimeFileAccesses.load(), 0);
     std::weak_ptr<TTAudioPlayer> gone = player;
     player.reset();
     while (!gone.expired())
@@ -182,18 +235,36 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingAndTakesNoLock)
     platform::AudioOutput::useDeviceSink();
 }
 
-// The counters see what they are meant to see.
-TEST_F(TTAudioRenderRealTime, CountsAllocationsAndLocksOnMarkedThreads)
+// The counters see what they are meant to see, on marked threads only.
+TEST_F(TTAudioRenderRealTime, CountsAllocationsLocksAndFileAccessesOnMarkedThreads)
 {
-    std::thread([] {
-        platform::markAudioRealTimeThread();
+    const auto path = directory.file("bytes");
+    ASSERT_TRUE(fixtures::writeText(path, "some bytes"));
+    const auto touchEverything = [&] {
         delete new int(1);
         static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
         pthread_mutex_lock(&mutex);
         pthread_mutex_unlock(&mutex);
+        FILE* stream = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(stream, nullptr);
+        char bytes[4];
+        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), sizeof bytes);
+        EXPECT_EQ(fseeko(stream, 0, SEEK_SET), 0);
+        EXPECT_EQ(read(fileno(stream), bytes, sizeof bytes), ssize_t(sizeof bytes));
+        EXPECT_EQ(pread(fileno(stream), bytes, sizeof bytes, 2), ssize_t(sizeof bytes));
+        EXPECT_EQ(lseek(fileno(stream), 0, SEEK_SET), 0);
+        std::fclose(stream);
+    };
+    std::thread(touchEverything).join();
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeFileAccesses.load(), 0);
+    std::thread([&] {
+        platform::markAudioRealTimeThread();
+        touchEverything();
     }).join();
     EXPECT_EQ(realTimeAllocations.load(), 1);
     EXPECT_EQ(realTimeLocks.load(), 1);
+    EXPECT_EQ(realTimeFileAccesses.load(), 5);
 }
 
 }
