@@ -113,7 +113,7 @@ bool TTAudioPlayer::makeAudioBuffer()
     std::unique_ptr<TTAudioBuffer> buffer(new (std::nothrow) TTAudioBuffer);
     if (!buffer)
         return false;
-    // Zeroed: the buffer starts as silence.
+    // Zeroed here, so the render thread never meets a page not yet in memory.
     buffer->allocation.reset(new (std::nothrow) int16_t[m_audioBufferSize / sizeof(int16_t)]());
     if (!buffer->allocation)
         return false;
@@ -121,6 +121,13 @@ bool TTAudioPlayer::makeAudioBuffer()
     buffer->byteLength = m_audioBufferSize;
     buffer->file = m_decodeAhead.get();
     buffer->sampleCount = m_audioBufferSize / m_fileFormat.mChannelsPerFrame;
+    // The record's first window, in place before anything plays: a first
+    // start or a first stroke then sounds at once, as any later one does,
+    // instead of running through half a second of silence (and ramping up
+    // unheard) before the first refill reached the record. The position
+    // starts at the record's first frame.
+    m_decodeAhead->prepareRead(buffer->byteLength, 0);
+    TTAudioRefillForward(*buffer, audioEngineState().audioRepeats.load(relaxed));
     m_audioBuffer = std::move(buffer);
     setCurrentBuffer(m_audioBuffer.get());
     return true;

@@ -94,10 +94,19 @@ uint32_t TTDecodeAhead::readBytes(uint32_t bytes, int64_t fromByte, void* intoBu
     return delivered;
 }
 
-void TTDecodeAhead::expectRead(uint32_t bytes, int64_t fromByte)
+void TTDecodeAhead::prepareRead(uint32_t bytes, int64_t fromByte)
 {
     m_readFrom.store(fromByte, relaxed);
     m_readBytes.store(bytes, relaxed);
+    const Range read = lastRead();
+    for (int64_t chunk = std::max<int64_t>(read.first, 0); chunk <= read.last; ++chunk) {
+        if (!isWanted(chunk, read) || m_slotOfChunk[size_t(chunk)].load(relaxed) >= 0)
+            continue;
+        const int64_t slot = slotToFill(read);
+        if (slot < 0)
+            return;
+        decode(chunk, slot);
+    }
 }
 
 bool TTDecodeAhead::isAhead() const

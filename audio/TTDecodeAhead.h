@@ -60,9 +60,9 @@ public:
 
     // Loader side.
     //
-    // Tells where the first read will be, without waking anyone: the
-    // loader can decode it before the reader asks.
-    void expectRead(uint32_t bytes, int64_t fromByte);
+    // Tells where the next read will be, without waking anyone, and
+    // decodes what it covers (no more, so that it is quick).
+    void prepareRead(uint32_t bytes, int64_t fromByte);
     // Decodes the wanted chunk nearest the last read that is not in memory
     // yet. False when every wanted chunk is in memory: then wait on `wake`.
     bool decodeNext();

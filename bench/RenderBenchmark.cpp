@@ -176,7 +176,7 @@ void decodeAhead(benchmark::State& state, bool fromOgg)
     const int64_t end = int64_t(file.bytesInFile());
     int64_t position = 0;
     for (auto _ : state) {
-        memory->expectRead(kHalfSecondBytes, position);
+        memory->prepareRead(kHalfSecondBytes, position);
         while (memory->decodeNext()) { }
         position = position + kHalfSecondBytes < end ? position + kHalfSecondBytes : 0;
     }

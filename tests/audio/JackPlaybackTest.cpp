@@ -92,19 +92,27 @@ TEST_F(JackPlayback, PlaysARecordSampleForSampleWithoutAGap)
     const auto frames = int64_t(kRecordSeconds * kRate);
     const std::vector<int16_t> record = fixtures::patternSamples(frames, 2);
     auto player = play("pattern.wav", record);
+    // The record sounds from its start as the player ramps up from
+    // standstill (2000 frames); past the ramp, every frame in order to the end.
+    constexpr size_t kRampFrames = 2000;
     std::vector<int16_t> heard;
     ASSERT_TRUE(waitFor([&] {
         heard = recorder->recorded();
         const size_t start = firstSoundingFrame(heard);
-        return 2 * start < heard.size() && heard.size() / 2 >= start + size_t(frames);
+        return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames);
     })) << "heard " << heard.size() / 2 << " frames";
     player->stop();
-    const size_t start = firstSoundingFrame(heard);
-    EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * start),
-                  heard.begin() + std::ptrdiff_t(2 * (start + size_t(frames)))), 1),
+    const size_t steady = firstSoundingFrame(heard) + kRampFrames;
+    int64_t from = 0;
+    while (from < int64_t(kRampFrames) && (heard[2 * steady] != record[size_t(2 * from)] || heard[2 * steady + 1] != record[size_t(2 * from + 1)]))
+        ++from;
+    ASSERT_LT(from, int64_t(kRampFrames)) << "the ramp plays the record's first frames";
+    const size_t end = steady + size_t(frames - from);
+    EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * firstSoundingFrame(heard)),
+                  heard.begin() + std::ptrdiff_t(2 * end)), 1),
         0u);
-    for (int64_t frame = 0; frame < frames; ++frame) {
-        const size_t at = 2 * (start + size_t(frame));
+    for (int64_t frame = from; frame < frames; ++frame) {
+        const size_t at = 2 * (steady + size_t(frame - from));
         ASSERT_EQ(heard[at], record[size_t(2 * frame)]) << "record frame " << frame << " of " << frames;
         ASSERT_EQ(heard[at + 1], record[size_t(2 * frame + 1)]) << "record frame " << frame << " of " << frames;
     }
@@ -148,7 +156,7 @@ TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
     size_t last = heard.size() / 2;
     while (last > 0 && heard[2 * (last - 1)] == 0 && heard[2 * (last - 1) + 1] == 0)
         --last;
-    ASSERT_GT(last, size_t(kRate));
+    ASSERT_GT(last, firstSoundingFrame(heard) + kRate / 2);
     // The last millisecond of sound is the quiet end of the fade.
     int loudest = 0;
     for (size_t frame = last - kRate / 1000; frame < last; ++frame)

@@ -29,9 +29,14 @@ protected:
         ASSERT_TRUE(deck.load(path));
     }
 
-    // The output frame where the record's first frame is heard when the
-    // speed is set to 1 right after loading.
-    static uint64_t firstRecordFrame() { return kPrimedFrames + leadInFrames(); }
+    // The output frame where the record's second window starts to be heard
+    // when the speed is set to 1 right after loading: the player ramps up
+    // through the first window, and from the second on plays at speed 1.
+    static uint64_t secondWindowFrame() { return kPrimedFrames + leadInFrames(); }
+    // The output frame where steady speed 1 would have played the record's
+    // first frame: from the second window on, output frame f plays record
+    // frame f - steadyStart().
+    static uint64_t steadyStart() { return secondWindowFrame() - kWindowFrames; }
 
     // The first output buffer that starts while steady speed 1 (set right
     // after loading) plays record frames whose place in their window lies in
@@ -39,14 +44,39 @@ protected:
     static uint32_t bufferPlayingWindowPlace(uint32_t from, uint32_t to, uint32_t notBefore)
     {
         for (uint32_t buffer = notBefore;; ++buffer) {
-            const uint64_t place = (buffer * uint64_t(kBufferFrames) - firstRecordFrame()) % kWindowFrames;
-            if (buffer * uint64_t(kBufferFrames) >= firstRecordFrame() && place >= from && place < to)
+            const uint64_t place = (buffer * uint64_t(kBufferFrames) - steadyStart()) % kWindowFrames;
+            if (buffer * uint64_t(kBufferFrames) >= secondWindowFrame() && place >= from && place < to)
                 return buffer;
         }
     }
 
     // Where steady speed 1 (set right after loading) stands at the start of `buffer`.
-    static int64_t recordFrameAtBuffer(uint32_t buffer) { return int64_t(buffer * kBufferFrames - firstRecordFrame()); }
+    static int64_t recordFrameAtBuffer(uint32_t buffer) { return int64_t(buffer * kBufferFrames - steadyStart()); }
+
+    // What the smoothing last held once the first start (speed 1 right
+    // after loading) has ramped up on the record.
+    void smoothingAfterFirstStart(int16_t (&last)[2]) const
+    {
+        Motion motion;
+        last[0] = last[1] = 0;
+        expectedWithinWindow(record, 0, motion, 1, last, leadInFrames() - 1);
+    }
+
+    // What is heard from the end of the primed silence when the speed is set
+    // to 1 right after loading, `frames` of it: the record from its first
+    // frame, smoothed and stepped as the speed ramps up, then on at speed 1.
+    std::vector<int16_t> firstStart(uint64_t frames) const
+    {
+        Motion motion;
+        int16_t last[2] = { 0, 0 };
+        std::vector<int16_t> heard = expectedWithinWindow(record, 0, motion, 1, last, leadInFrames() - 1);
+        // The lead-in's last frame, at speed 1 by then, steps off the window.
+        const size_t frame = (uint32_t(motion.index) & ~1u) / 2;
+        heard.insert(heard.end(), record.begin() + std::ptrdiff_t(2 * frame), record.begin() + std::ptrdiff_t(2 * frame + 2));
+        const uint64_t steady = frames - leadInFrames();
+        heard.insert(heard.end(), record.begin() + 2 * kWindowFrames, record.begin() + std::ptrdiff_t(2 * (kWindowFrames + steady)));
+        return heard;
+    }
 
     void expectHeard(uint64_t fromFrame, const std::vector<int16_t>& expected)
     {
@@ -82,18 +112,35 @@ protected:
 TEST_F(TTAudioPlayerPlayback, StandingStillPlaysSilenceAndKeepsItsPlace)
 {
     load(20000);
-    EXPECT_FLOAT_EQ(deck.player().positionInFile(), -float(kWindowBytes) / filesize());
+    // At the record's first frame.
+    EXPECT_FLOAT_EQ(deck.player().positionInFile(), 0);
     expectSilence(0, 12 * kBufferFrames);
-    EXPECT_FLOAT_EQ(deck.player().positionInFile(), -float(kWindowBytes) / filesize());
+    EXPECT_FLOAT_EQ(deck.player().positionInFile(), 0);
 }
 
-TEST_F(TTAudioPlayerPlayback, StartsWithTheSilentBufferThenPlaysTheRecordFromItsFirstByte)
+// The first start sounds at once, ramping up on the record itself, as any
+// later start does: no half second of silence first, and no jump to full
+// speed after it.
+TEST_F(TTAudioPlayerPlayback, TheFirstStartPlaysTheRecordFromItsFirstFrameAsItRampsUp)
 {
     load(20000);
     deck.player().setSpeed(1);
-    expectSilence(0, firstRecordFrame());
-    // Through three refills, every frame once and in order.
-    expectRecordFrames(firstRecordFrame(), 0, 3 * kWindowFrames + 500);
+    expectSilence(0, kPrimedFrames);
+    // Then through three refills, every frame once and in order.
+    expectHeard(kPrimedFrames, firstStart(leadInFrames() + 3 * kWindowFrames + 500));
+}
+
+// With the motor off, a first slow stroke forwards is heard from its start.
+TEST_F(TTAudioPlayerPlayback, TheFirstStrokeOnAFreshRecordIsHeard)
+{
+    load(20000);
+    deck.player().setSpeed(0.3f);
+    expectSilence(0, kPrimedFrames);
+    Motion motion;
+    int16_t last[2] = { 0, 0 };
+    const std::vector<int16_t> stroke = expectedWithinWindow(record, 0, motion, 0.3f, last, 3 * kBufferFrames);
+    expectHeard(kPrimedFrames, stroke);
+    EXPECT_GT(std::count_if(stroke.begin(), stroke.end(), [](int16_t sample) { return sample != 0; }), int(kBufferFrames));
 }
 
 TEST_F(TTAudioPlayerPlayback, PlaysAiffAndOggRecordsAsTheirReaderDeliversThem)
@@ -112,12 +159,14 @@ TEST_F(TTAudioPlayerPlayback, PlaysAiffAndOggRecordsAsTheirReaderDeliversThem)
         Deck player;
         ASSERT_TRUE(player.load(path));
         player.player().setSpeed(1);
-        ASSERT_TRUE(player.hearUntil(firstRecordFrame() + record.size() / 2 + kBufferFrames));
+        // From the second window on, at speed 1, the record to its end.
+        const uint64_t end = steadyStart() + record.size() / 2;
+        ASSERT_TRUE(player.hearUntil(end + kBufferFrames));
         const std::vector<int16_t>& heard = player.heard();
-        const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * firstRecordFrame()),
-            heard.begin() + std::ptrdiff_t(2 * firstRecordFrame() + record.size()));
-        EXPECT_EQ(played, record);
-        EXPECT_TRUE(std::all_of(heard.begin() + std::ptrdiff_t(2 * firstRecordFrame() + record.size()), heard.end(),
+        const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * secondWindowFrame()),
+            heard.begin() + std::ptrdiff_t(2 * end));
+        EXPECT_EQ(played, std::vector<int16_t>(record.begin() + 2 * kWindowFrames, record.end()));
+        EXPECT_TRUE(std::all_of(heard.begin() + std::ptrdiff_t(2 * end), heard.end(),
             [](int16_t sample) { return sample == 0; }));
     }
 }
@@ -132,7 +181,8 @@ TEST_F(TTAudioPlayerPlayback, SlowsToAStandstillAndStartsAgainSmoothingBelowTheS
     const int64_t frame = recordFrameAtBuffer(fadeBuffer);
     const int64_t windowStart = frame / kWindowFrames * kWindowFrames;
     Motion motion { 1, float(2 * (frame - windowStart)) };
-    int16_t last[2] = { 0, 0 };
+    int16_t last[2];
+    smoothingAfterFirstStart(last);
 
     ASSERT_TRUE(deck.beforeBuffer(fadeBuffer, [&] { deck.player().setSpeed(0); }));
     // The fade takes 2000 frames, so the fourth buffer starts with both
@@ -168,7 +218,8 @@ TEST_F(TTAudioPlayerPlayback, AtHalfSpeedTakesEachFrameTwiceSmoothedAndScaled)
     const int64_t frame = recordFrameAtBuffer(slowBuffer);
     const int64_t windowStart = frame / kWindowFrames * kWindowFrames;
     Motion motion { 1, float(2 * (frame - windowStart)) };
-    int16_t last[2] = { 0, 0 };
+    int16_t last[2];
+    smoothingAfterFirstStart(last);
     ASSERT_TRUE(deck.beforeBuffer(slowBuffer, [&] { deck.player().setSpeed(0.5f); }));
     const std::vector<int16_t> expected = expectedWithinWindow(record, windowStart, motion, 0.5f, last, 4 * kBufferFrames);
     EXPECT_EQ(motion.speed, 0.5f);
@@ -183,7 +234,8 @@ TEST_F(TTAudioPlayerPlayback, AtTheFloatNearestTheSmoothingSpeedStillSmooths)
     const int64_t frame = recordFrameAtBuffer(slowBuffer);
     const int64_t windowStart = frame / kWindowFrames * kWindowFrames;
     Motion motion { 1, float(2 * (frame - windowStart)) };
-    int16_t last[2] = { 0, 0 };
+    int16_t last[2];
+    smoothingAfterFirstStart(last);
     // 0.58f is 0.579999983, below 0.58.
     ASSERT_TRUE(deck.beforeBuffer(slowBuffer, [&] { deck.player().setSpeed(0.58f); }));
     const std::vector<int16_t> expected = expectedWithinWindow(record, windowStart, motion, 0.58f, last, 3 * kBufferFrames);
@@ -240,8 +292,8 @@ TEST_F(TTAudioPlayerPlayback, EndOfTheRecordIsFollowedBySilenceForGood)
 {
     load(10000);
     deck.player().setSpeed(1);
-    expectRecordFrames(firstRecordFrame(), 0, 10000);
-    expectSilence(firstRecordFrame() + 10000, 3 * kWindowFrames);
+    expectRecordFrames(secondWindowFrame(), kWindowFrames, 10000 - kWindowFrames);
+    expectSilence(steadyStart() + 10000, 3 * kWindowFrames);
     const float position = deck.player().positionInFile();
     EXPECT_LE(position, 1);
     EXPECT_GT(position, 1 - float(kWindowBytes) / filesize());
@@ -249,12 +301,13 @@ TEST_F(TTAudioPlayerPlayback, EndOfTheRecordIsFollowedBySilenceForGood)
 
 // Plays a record of 10000 frames (two and a half windows) without repeat,
 // turns to -1 `afterTheEnd` output frames past its end, and checks that the
-// record's frames come back one by one from its last. `firstRecordFrame`:
-// the output frame where the record's first frame is heard.
-void expectBackwardsFromTheEnd(Deck& deck, uint64_t firstRecordFrame, uint64_t afterTheEnd)
+// record's frames come back one by one from its last. `steadyStart`: the
+// output frame where steady speed 1 would have played the record's first
+// frame.
+void expectBackwardsFromTheEnd(Deck& deck, uint64_t steadyStart, uint64_t afterTheEnd)
 {
     deck.player().setSpeed(1);
-    const uint32_t backBuffer = uint32_t((firstRecordFrame + 10000 + afterTheEnd) / kBufferFrames) + 1;
+    const uint32_t backBuffer = uint32_t((steadyStart + 10000 + afterTheEnd) / kBufferFrames) + 1;
     ASSERT_TRUE(deck.beforeBuffer(backBuffer, [&] { deck.player().setSpeed(-1); }));
     // From 1 to -1 takes 4000 frames, which end about where they began: in
     // the silence, run back through before the record's last frame.
@@ -275,14 +328,14 @@ TEST_F(TTAudioPlayerPlayback, BackwardsRightAfterTheEndPlaysEveryFrameBackFromTh
 {
     load(10000);
     // Still inside the window that holds the end.
-    expectBackwardsFromTheEnd(deck, firstRecordFrame(), 0);
+    expectBackwardsFromTheEnd(deck, steadyStart(), 0);
 }
 
 TEST_F(TTAudioPlayerPlayback, BackwardsLongAfterTheEndPlaysEveryFrameBackFromTheLast)
 {
     load(10000);
     // Windows of silence later: the way back to the record is no longer.
-    expectBackwardsFromTheEnd(deck, firstRecordFrame(), 3 * kWindowFrames);
+    expectBackwardsFromTheEnd(deck, steadyStart(), 3 * kWindowFrames);
 }
 
 TEST_F(TTAudioPlayerPlayback, RepeatingFollowsTheLastFramesWithTheFirstDirectly)
@@ -290,8 +343,9 @@ TEST_F(TTAudioPlayerPlayback, RepeatingFollowsTheLastFramesWithTheFirstDirectly)
     load(10000);
     deck.player().setRepeats(true);
     deck.player().setSpeed(1);
-    for (int round = 0; round < 3; ++round)
-        expectRecordFrames(firstRecordFrame() + round * 10000u, 0, 10000);
+    expectRecordFrames(secondWindowFrame(), kWindowFrames, 10000 - kWindowFrames);
+    for (int round = 1; round < 4; ++round)
+        expectRecordFrames(steadyStart() + round * 10000u, 0, 10000);
 }
 
 TEST_F(TTAudioPlayerPlayback, BackwardsIntoTheFirstWindowIsSilentAndForwardsAgainPlaysFromTheStart)
@@ -364,13 +418,14 @@ TEST_F(TTAudioPlayerPlayback, FilterRunsOverEachBufferWhileOnAndKeepsItsHistoryW
     deck.player().setEffects(true);
     deck.player().setCutoff(0.3f);
     deck.player().setSpeed(1);
-    // Fresh history, and the silence before the record leaves it at rest.
+    // Fresh history: the primed silence is not filtered.
     TTFilterState offline;
     TTLowPassFilter::reset(offline, kRate);
     offline.cutoff.store(TTLowPassFilter::cutoffForKnob(0.3f, kRate));
-    std::vector<int16_t> filtered(record.begin(), record.begin() + 2 * 3 * kWindowFrames);
-    TTLowPassFilter::process(offline, filtered.data(), 3 * kWindowFrames, kRate);
-    expectHeard(firstRecordFrame(), filtered);
+    const uint64_t frames = leadInFrames() + 2 * kWindowFrames;
+    std::vector<int16_t> filtered = firstStart(frames);
+    TTLowPassFilter::process(offline, filtered.data(), uint32_t(frames), kRate);
+    expectHeard(kPrimedFrames, filtered);
 
     TTFilterState& engine = audioEngineState().filter;
     const uint32_t offBuffer = uint32_t(deck.heardFrames() / kBufferFrames) + 4;
@@ -406,7 +461,7 @@ TEST_F(TTAudioPlayerPlayback, ANewPlayerStandsStillWhateverTheLastOneDid)
 {
     load(20000);
     deck.player().setSpeed(1);
-    ASSERT_TRUE(deck.hearUntil(firstRecordFrame() + 100));
+    ASSERT_TRUE(deck.hearUntil(secondWindowFrame() + 100));
     Deck next;
     ASSERT_TRUE(next.load(directory.file("record.wav")));
     ASSERT_TRUE(next.hearUntil(12 * kBufferFrames));
@@ -497,9 +552,8 @@ TEST_F(TTAudioPlayerLoading, SizesItsBuffersByTheRecordsRate)
             fixtures::patternSamples(c.rate * 2, 2)));
         Deck deck;
         ASSERT_TRUE(deck.load(path));
-        // Standing still before the first refill the position lies one
-        // sample buffer before the record's start.
-        EXPECT_FLOAT_EQ(deck.player().positionInFile(), -c.windowBytes / float(c.rate * 2 * 4));
+        // Standing still at the record's first frame, its first window in place.
+        EXPECT_FLOAT_EQ(deck.player().positionInFile(), 0);
         EXPECT_EQ(deck.player().queueFormat().mSampleRate, c.rate);
         EXPECT_EQ(deck.player().currentBuffer()->sampleCount, uint32_t(c.windowBytes / 2));
         EXPECT_EQ(deck.player().currentBuffer()->byteLength, uint32_t(c.windowBytes));

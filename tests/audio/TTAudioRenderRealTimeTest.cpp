@@ -217,8 +217,7 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndR
     ASSERT_TRUE(player->load());
     player->setSpeed(1);
     player->setEffects(true);
-    // Until it has played into the record (past the silent first buffer),
-    // and on for a while.
+    // Until it has played into the record, and on for a while.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (player->positionInFile() <= 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -113,7 +113,8 @@ TEST_F(TTDecodeAheadTest, KeepsTheMarginEitherSideOfTheLastReadAndTheStart)
 {
     open(60);
     const int64_t at = 30 * kBytesPerSecond;
-    memory->expectRead(kWindowBytes, at);
+    memory->prepareRead(kWindowBytes, at);
+    EXPECT_TRUE(readsTheRecord(at, kWindowBytes));
     decodeAll();
     // A backward pull and a forward one at full margin find everything.
     EXPECT_TRUE(readsTheRecord(at - kMarginBytes, kWindowBytes));

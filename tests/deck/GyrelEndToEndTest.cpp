@@ -84,26 +84,33 @@ TEST(EndToEnd, PickADemoRecordStartTheMotorHearItPlayAndScratchIt)
     std::vector<int16_t> record = readRecord(platform::resourceDirectory() + "/" + demoRecord, rate);
     ASSERT_FALSE(record.empty());
 
-    // The motor on: after the silence the queue starts with and the
-    // record's silent first buffer, through which the player ramps up, the
-    // record plays from its first frame at speed 1, sample for sample.
-    // Silence is left out on both sides, so the comparison holds where a
-    // loaded machine's output fell behind: it checks what was played.
+    // The motor on: after the silence the queue starts with, the record
+    // plays from its start as the player ramps up (2000 frames), and then on
+    // at speed 1, sample for sample. Silence is left out on both sides, so
+    // the comparison holds where a loaded machine's output fell behind: it
+    // checks what was played.
     capture->clearRecorded();
     deck.tap(deck.landscapeCenterOf(*deck.interface().startButton));
     EXPECT_TRUE(deck.speedHandler().isSpinning());
     const std::vector<int16_t> recordSound = withoutSilentFrames(record);
+    constexpr size_t rampFrames = 2500;
     // A second and a half of the record, or all of a shorter one.
-    const size_t wanted = std::min(recordSound.size(), static_cast<size_t>(2 * 3 * rate / 2));
+    const size_t wanted = std::min(recordSound.size() - 2 * rampFrames, static_cast<size_t>(2 * 3 * rate / 2));
     std::vector<int16_t> played;
     ASSERT_TRUE(Deck::waitUntil([&] {
         played = withoutSilentFrames(capture->recorded());
-        return played.size() >= wanted;
+        return played.size() >= 2 * rampFrames + wanted;
     })) << "the record plays: " << played.size() / 2 << " frames heard";
     EXPECT_EQ(capture->sampleRate(), rate);
-    const auto mismatch = std::mismatch(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(wanted), recordSound.begin());
-    EXPECT_EQ(mismatch.first, played.begin() + static_cast<std::ptrdiff_t>(wanted))
-        << "the record as recorded, from its first frame: it differs from sample "
+    // Past the ramp: where in the record it is, which is still near its start.
+    const auto steady = played.begin() + static_cast<std::ptrdiff_t>(2 * rampFrames);
+    const auto found = std::search(recordSound.begin(), recordSound.begin() + static_cast<std::ptrdiff_t>(4 * rampFrames),
+        steady, steady + 64);
+    ASSERT_NE(found, recordSound.begin() + static_cast<std::ptrdiff_t>(4 * rampFrames))
+        << "the record plays from its start: past the ramp it is still within its first 5000 frames";
+    const auto mismatch = std::mismatch(steady, steady + static_cast<std::ptrdiff_t>(wanted), found);
+    EXPECT_EQ(mismatch.first, steady + static_cast<std::ptrdiff_t>(wanted))
+        << "the record as recorded, on from its start: it differs from sample "
         << mismatch.first - played.begin() << " on";
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1);
 

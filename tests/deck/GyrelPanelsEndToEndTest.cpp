@@ -129,8 +129,7 @@ protected:
 
         deck->tap(deck->landscapeCenterOf(*deck->interface().startButton));
         ASSERT_TRUE(deck->speedHandler().isSpinning());
-        // The queue starts with silence and the record's first half second
-        // is silent; then the noise is heard.
+        // The queue starts with silence; then the noise is heard.
         ASSERT_TRUE(Deck::waitUntil([&] {
             std::vector<int16_t> heard = capture->recorded();
             int64_t frames = static_cast<int64_t>(heard.size() / 2);
