@@ -14,6 +14,10 @@
 //                                  the same with a record of four minutes,
 //                                  as a DJ plays: the demo break over and
 //                                  over, under the demo's name
+//   DeckMetrics scratching-hour SECONDS [WxH]
+//                                  a record of sixty minutes playing and
+//                                  scratched back and forth, and the peak
+//                                  resident memory of the process
 //   DeckMetrics angles PREFIX [WxH]
 //                                  screenshots of the window with a demo
 //                                  record on the deck, platter, record and
@@ -24,6 +28,7 @@
 // thread apart, then the repaints and what each cost. bench/deck-metrics
 // runs them all.
 
+#include "audio/TTAudioPlayer.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
@@ -69,14 +74,16 @@
 namespace {
 
 constexpr const char* demoRecord = "Solmira Demo - Breakbeat.wav";
-// Plays of the demo break in the long record: four minutes.
+// Plays of the demo break in the long record: four minutes; and in the
+// hour-long one.
 constexpr int longRecordRepeats = 16;
+constexpr int hourRecordRepeats = 240;
 
 // The demo record played over and over into one file of the same name (the
 // label reads the same), in a directory of this process's own that goes
 // when the process ends. Over a record this long the tone arm creeps, as
 // it does on a DJ's records, instead of swinging across in 15 seconds.
-std::string writeLongRecord()
+std::string writeLongRecord(int repeats = longRecordRepeats)
 {
     static std::filesystem::path directory = std::filesystem::temp_directory_path() / ("solmira-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
@@ -96,7 +103,7 @@ std::string writeLongRecord()
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
         std::exit(1);
     }
-    for (int i = 0; i < longRecordRepeats; ++i)
+    for (int i = 0; i < repeats; ++i)
         sf_writef_short(record, frames.data(), static_cast<sf_count_t>(frames.size() / format.channels));
     sf_close(record);
     return path;
@@ -270,7 +277,7 @@ void measureProcessor(const std::string& phase, double seconds)
             std::printf("repaints_per_second %.2f\n", repaints.count() / wall);
             if (repaints.count() > 0)
                 std::printf("cpu_per_repaint_ms %.3f\n", repaints.seconds() / repaints.count() * 1000);
-            if (phase == "playing")
+            if (phase == "playing" || phase == "scratching-hour")
                 std::printf("peak_memory_mib %.1f\n", peakResidentMiB());
             finish();
         });
@@ -305,6 +312,19 @@ void writeAngles(const GyrelInterface& interface, const std::string& prefix)
     finish();
 }
 
+// Strokes back and forth, eight a second, with a fast pull forwards and one
+// backwards now and then, and the record playing on at speed 1 between
+// rounds: sent to the player as the scratch pad sends them.
+void scratch(GyrelViewController& controller, int stroke)
+{
+    constexpr float speeds[] = { 1.5f, -1.5f, 1.5f, -1.5f, 1.5f, -1.5f, 4, -4, 2, -2, 0 };
+    constexpr int strokes = sizeof speeds / sizeof *speeds;
+    const int step = stroke % (strokes + 8);
+    if (const std::shared_ptr<TTAudioPlayer>& player = controller.audioPlayer())
+        player->setSpeed(step < strokes ? speeds[step] : 1);
+    platform::Timer::scheduled(0.125, [&controller, stroke] { scratch(controller, stroke + 1); });
+}
+
 bool parseSize(const char* text, int& width, int& height)
 {
     return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
@@ -317,7 +337,7 @@ int main(int argc, char** argv)
     int width = 960;
     int height = 640;
     if ((argc != 3 && argc != 4) || (argc == 4 && !parseSize(argv[3], width, height))) {
-        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | playing-long SECONDS [WxH] | angles PREFIX [WxH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | playing-long SECONDS [WxH] | scratching-hour SECONDS [WxH] | angles PREFIX [WxH]\n", argv[0]);
         return 2;
     }
     const std::string phase = argv[1];
@@ -355,8 +375,12 @@ int main(int argc, char** argv)
                 interface.appDelegate->viewController()->choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord);
             if (phase == "playing-long")
                 interface.appDelegate->viewController()->choseMP3File(writeLongRecord());
-            if (phase == "playing" || phase == "playing-long")
+            if (phase == "scratching-hour")
+                interface.appDelegate->viewController()->choseMP3File(writeLongRecord(hourRecordRepeats));
+            if (phase == "playing" || phase == "playing-long" || phase == "scratching-hour")
                 interface.startButton->toggleMotor();
+            if (phase == "scratching-hour")
+                scratch(*interface.appDelegate->viewController(), 0);
             measureProcessor(phase, argument);
         });
         return interface.appDelegate;
