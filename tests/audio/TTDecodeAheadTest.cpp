@@ -126,6 +126,23 @@ TEST_F(TTDecodeAheadTest, KeepsTheMarginEitherSideOfTheLastReadAndTheStart)
     EXPECT_FALSE(readsTheRecord(at - kMarginBytes - 2 * kBytesPerSecond, kWindowBytes));
 }
 
+// The loading thread stalls for 300 ms right after catching up: at the
+// scratch pad's fastest speeds (±4) and at twice that (a flick), in either
+// direction, every window the render reads meanwhile is still in memory.
+TEST_F(TTDecodeAheadTest, ALoaderStalledFor300MillisecondsMissesNothingAtTheFastestSpeeds)
+{
+    open(60);
+    constexpr int64_t at = 30 * kBytesPerSecond;
+    for (const int speed : { 4, -4, 8, -8 }) {
+        SCOPED_TRACE(speed);
+        memory->prepareRead(kWindowBytes, at);
+        decodeAll();
+        const int64_t travel = int64_t(0.3 * std::abs(speed) * kBytesPerSecond);
+        for (int64_t moved = 0; moved <= travel + kWindowBytes; moved += kWindowBytes)
+            EXPECT_TRUE(readsTheRecord(speed > 0 ? at + moved : at - moved, kWindowBytes)) << moved;
+    }
+}
+
 TEST_F(TTDecodeAheadTest, FollowsTheReaderThroughTheWholeRecordInBoundedMemory)
 {
     open(60);
@@ -173,14 +190,19 @@ TEST_F(TTDecodeAheadTest, AReaderJumpingAboutWhileTheLoaderDecodesGetsTheRecordO
             const bool silent = std::memcmp(&read[byte], "\0\0\0\0", 4) == 0;
             ASSERT_TRUE(silent || std::memcmp(&read[byte], &record[size_t(at + byte)], 4) == 0) << "byte " << at + byte;
         }
-        if (round % 3 == 0)
-            std::this_thread::yield();
+        // Now and then the reader lets the loader catch up, as real time
+        // does; the next read, on from here, is then in memory.
+        if (round % 10 == 0) {
+            const auto caughtUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!memory->isAhead() && std::chrono::steady_clock::now() < caughtUp)
+                std::this_thread::yield();
+        }
     }
     reading.store(false);
     wake.fetch_add(1);
     wake.notify_all();
     loader.join();
-    // The loader kept up with most of it.
+    // Where it had the time, the loader kept up.
     EXPECT_LT(memory->missedBytes(), delivered);
 }
 
