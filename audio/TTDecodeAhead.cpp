@@ -66,24 +66,7 @@ uint32_t TTDecodeAhead::readBytes(uint32_t bytes, int64_t fromByte, void* intoBu
     m_readBytes.store(delivered, relaxed);
     if (delivered > 0) {
         m_pin.store(pinOf(chunksOf(fromByte, delivered)), ordered);
-        auto* destination = static_cast<char*>(intoBuffer);
-        const auto* storage = reinterpret_cast<const char*>(m_storage.data());
-        int64_t at = fromByte;
-        for (uint32_t left = delivered; left > 0;) {
-            const int64_t chunk = at / m_chunkBytes;
-            const uint32_t offset = uint32_t(at % m_chunkBytes);
-            const uint32_t part = std::min(left, m_chunkBytes - offset);
-            const int32_t slot = m_slotOfChunk[size_t(chunk)].load(ordered);
-            if (slot >= 0) {
-                std::memcpy(destination, storage + size_t(slot) * m_chunkBytes + offset, part);
-            } else {
-                std::memset(destination, 0, part);
-                m_missedBytes.fetch_add(part, relaxed);
-            }
-            destination += part;
-            at += part;
-            left -= part;
-        }
+        copy(fromByte, delivered, static_cast<char*>(intoBuffer));
         // Release: the copy is done before the loader may refill these slots.
         m_pin.store(kUnpinned, std::memory_order_release);
     }
@@ -92,6 +75,26 @@ uint32_t TTDecodeAhead::readBytes(uint32_t bytes, int64_t fromByte, void* intoBu
     m_wake.fetch_add(1, std::memory_order_release);
     m_wake.notify_one();
     return delivered;
+}
+
+void TTDecodeAhead::copy(int64_t fromByte, uint32_t bytes, char* destination)
+{
+    const auto* storage = reinterpret_cast<const char*>(m_storage.data());
+    for (int64_t at = fromByte; bytes > 0;) {
+        const int64_t chunk = at / m_chunkBytes;
+        const uint32_t offset = uint32_t(at % m_chunkBytes);
+        const uint32_t part = std::min(bytes, m_chunkBytes - offset);
+        const int32_t slot = m_slotOfChunk[size_t(chunk)].load(ordered);
+        if (slot >= 0) {
+            std::memcpy(destination, storage + size_t(slot) * m_chunkBytes + offset, part);
+        } else {
+            std::memset(destination, 0, part);
+            m_missedBytes.fetch_add(part, relaxed);
+        }
+        destination += part;
+        at += part;
+        bytes -= part;
+    }
 }
 
 void TTDecodeAhead::prepareRead(uint32_t bytes, int64_t fromByte)

@@ -74,6 +74,8 @@ private:
         int64_t first;
         int64_t last;
     };
+    // Copies pinned chunks; silence for those not in memory.
+    void copy(int64_t fromByte, uint32_t bytes, char* destination);
     Range lastRead() const;
     Range chunksOf(int64_t fromByte, uint64_t bytes) const;
     bool isWanted(int64_t chunk, Range read) const;
