@@ -11,9 +11,10 @@ class TTDecodeAhead;
 // bytePosition - byteLength + 2 * i.
 //
 // Threads: made on the player's loading thread; afterwards the audio queue's
-// thread reads and refills it, from the record decoded ahead into memory. bytePosition and sampleIndex are also read by
-// the motion thread (through positionInFile), so they are atomics, written
-// whole with no ordering: a position one frame or one refill old is fine.
+// thread reads and refills it, from the record decoded ahead into memory.
+// bytePosition and sampleIndex are also read by the motion thread (through
+// positionInFile), so they are atomics, written whole with no ordering: a
+// position one frame or one refill old is fine.
 struct TTAudioBuffer {
     TTDecodeAhead* file { nullptr };            // what refills it, from memory; not owned
     std::atomic<int64_t> bytePosition { 0 };    // record byte just past the last refill

@@ -13,8 +13,8 @@
 #include "audio/TTAudioRender.h"
 
 #include "audio/TTAudioEngineState.h"
-#include "audio/TTDecodeAhead.h"
 #include "audio/TTAudioPlayer.h"
+#include "audio/TTDecodeAhead.h"
 #include "audio/TTLowPassFilter.h"
 
 #include <algorithm>
