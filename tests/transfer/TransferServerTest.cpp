@@ -36,7 +36,7 @@ protected:
         auto reply = sendRequest(address(), request);
         return receive(reply);
     }
-    std::string page() { return upload_page::page(TTFilePicker::fileList()); }
+    std::string page() { return listedPage(); }
     std::string picture(const std::string& file)
     {
         std::string bytes = readFile(std::string(SOLMIRA_TEST_RESOURCE_DIR) + "/" + file);

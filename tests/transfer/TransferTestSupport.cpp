@@ -1,5 +1,6 @@
 #include "tests/transfer/TransferTestSupport.h"
 
+#include "library/TTFilePicker.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/Directories.h"
@@ -7,6 +8,7 @@
 #include "platform/screen/View.h"
 #include "platform/screen/Window.h"
 #include "tests/audio/RecordFixtures.h"
+#include "transfer/UploadPage.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -126,6 +128,14 @@ std::string uploadHead(const std::string& fileName, long long contentLength)
         + "\"\r\nContent-Type: audio/wav\r\n\r\n";
 }
 
+std::string listedPage()
+{
+    std::vector<std::string> own, shipped;
+    TTFilePicker::readDirectory(TTFilePicker::musicDirectory(), own);
+    TTFilePicker::readDirectory(platform::resourceDirectory(), shipped);
+    return upload_page::page(own, shipped);
+}
+
 std::string waveRecord(int seed, int frames)
 {
     std::vector<int16_t> samples = fixtures::patternSamples(frames, 2);
@@ -179,7 +189,7 @@ void TransferFixture::TearDown()
     platform::runMainLoopFor(0.01);
     platform::runPendingMainThreadRequests();
     TTFileTransfer::setTransferAddress("");
-    TTFileTransfer::setIdleTimeout(TTFileTransfer::defaultIdleTimeout);
+    TTFileTransfer::setConnectionLimits({});
     m_window.reset();
     platform::overrideDirectories("", SOLMIRA_TEST_RESOURCE_DIR);
 }

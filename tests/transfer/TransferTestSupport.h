@@ -55,6 +55,10 @@ std::string uploadRequest(const std::string& fileName, const std::string& conten
 // and the part's head, with no file data after it.
 std::string uploadHead(const std::string& fileName, long long contentLength);
 
+// The upload page as the library stands: the music directory's records
+// with delete links, then the shipped ones without.
+std::string listedPage();
+
 // A small playable WAVE record's bytes, its samples varied by `seed`.
 std::string waveRecord(int seed = 1, int frames = 4410);
 

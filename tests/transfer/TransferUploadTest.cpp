@@ -22,7 +22,7 @@ protected:
     {
     }
 
-    std::string page() { return upload_page::page(TTFilePicker::fileList()); }
+    std::string page() { return listedPage(); }
     bool listed(const std::string& name)
     {
         auto names = TTFilePicker::fileList();
@@ -105,7 +105,13 @@ TEST_F(Upload, ANameWithDirectoriesIsAskedAsSentAndStoredUnderItsLastPart)
 
 TEST_F(Upload, ANameBeginningWithTwoDotsIsRefusedAfterYesAndOneDotIsStored)
 {
-    upload("..loop.wav", waveRecord(), yes);
+    auto reply = sendRequest(address(), uploadRequest("..loop.wav", waveRecord()));
+    answer("Upload file?", yes);
+    platform::Alert* error = waitForAlert("File error");
+    ASSERT_TRUE(error) << "Yes that stores nothing says why";
+    EXPECT_EQ(error->message(), "Solmira can't read this file: Names that begin with \"..\" are not stored.");
+    error->pressButton(0);
+    EXPECT_EQ(receive(reply), page());
     EXPECT_TRUE(musicNames().empty());
 
     const std::string record = waveRecord(2);
@@ -163,6 +169,10 @@ TEST_F(Upload, AConnectionDroppedInTheDataLeavesNothingBehind)
     });
     answer("Upload file?", yes);
     client.get();
+    platform::Alert* error = waitForAlert("File error");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message(), "Solmira can't read this file: The upload ended before the whole file had arrived.");
+    error->pressButton(0);
     // The server ends the upload and goes back to listening.
     auto next = sendRequest(address(), "GET / HTTP/1.1\r\n\r\n");
     EXPECT_EQ(receive(next), page());
@@ -209,7 +219,7 @@ TEST_F(Upload, StopDuringTheDataEndsTheThreadAndKeepsNothing)
 TEST_F(Upload, ASilentClientIsEndedAfterTheIdleTimeout)
 {
     stop();
-    TTFileTransfer::setIdleTimeout(300ms);
+    TTFileTransfer::setConnectionLimits({ .idleTimeout = 300ms });
     ASSERT_TRUE(open());
     Client silent(address());
     ASSERT_TRUE(silent.send("POST /upload HTTP/1.1\r\n"));
