@@ -90,6 +90,15 @@ std::string Client::readAll(std::chrono::milliseconds timeout, bool* reset)
     }
 }
 
+bool Client::isOpenAtServer() const
+{
+    pollfd watched { m_socket, POLLIN, 0 };
+    if (::poll(&watched, 1, 0) <= 0)
+        return true;
+    char byte;
+    return ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 void Client::abort()
 {
     linger immediately { 1, 0 };

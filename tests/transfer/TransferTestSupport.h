@@ -39,6 +39,8 @@ public:
     std::string readAll(std::chrono::milliseconds timeout = 60s, bool* reset = nullptr);
     // Closes at once, with a reset, as a browser that went away.
     void abort();
+    // The server has neither closed nor reset the connection yet.
+    bool isOpenAtServer() const;
 
 private:
     int m_socket { -1 };
