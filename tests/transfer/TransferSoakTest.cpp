@@ -102,7 +102,7 @@ TEST_F(Soak, HundredsOfRequestsAmongSlowAndSilentClientsLeaveNothingBehind)
     receive(warm);
     const std::size_t descriptors = settled(openSocketsAndFiles);
     const std::size_t threads = settled(threadsOfOurOwn);
-    const std::size_t memory = residentKibibytes();
+    [[maybe_unused]] const std::size_t memory = residentKibibytes();
 
     // Each question waits for the server's half-second look at the answer,
     // so every other round asks one of each kind.
