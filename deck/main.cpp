@@ -5,11 +5,13 @@
 #include "platform/screen/Application.h"
 #include "platform/screen/CommandLine.h"
 #include "transfer/TTFileTransfer.h"
+#include "transfer/UploadLeftovers.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    upload_leftovers::removeOnExit();
     const platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)
         return commandLine.exitCode;

@@ -1,5 +1,8 @@
 #include "transfer/HttpRequest.h"
 
+#include "transfer/MultipartHead.h"
+#include "transfer/UploadPage.h"
+
 namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -22,8 +25,14 @@ HttpRoute routeGetPath(std::string_view path)
     if (startsWith(path, "SolmiraIcon.jpg"))
         return { HttpAction::image, "SolmiraIcon.jpg", "image/jpeg" };
     constexpr std::string_view deletePrefix = "delete/";
-    if (startsWith(path, deletePrefix))
-        return { HttpAction::deleteFile, std::string(path.substr(deletePrefix.size())), {} };
+    if (startsWith(path, deletePrefix)) {
+        std::string_view name = path.substr(deletePrefix.size());
+        // An escaped NUL or line end would make the name asked about and
+        // the file removed two different ones: refused unasked.
+        if (hasControlCharacter(upload_page::percentDecode(name)))
+            return { HttpAction::denied, {}, {} };
+        return { HttpAction::deleteFile, std::string(name), {} };
+    }
     return { HttpAction::denied, {}, {} };
 }
 

@@ -13,7 +13,7 @@ enum class HttpAction {
     uploadPage, // "GET / "
     image,      // one of the page's two pictures
     deleteFile, // "GET /delete/..."
-    denied,     // any other GET path
+    denied,     // any other GET path, and a name to delete that holds a control character
 };
 
 struct HttpRoute {

@@ -1,5 +1,7 @@
 #include "transfer/MultipartHead.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -58,16 +60,52 @@ std::optional<std::string> dispositionFileName(std::string_view line)
     std::size_t end = line.find('"', start);
     if (end == std::string_view::npos)
         return std::nullopt;
-    return std::string(line.substr(start, std::min(end - start, MultipartHead::maximumFileNameLength)));
+    return std::string(line.substr(start, end - start));
+}
+
+std::string decodeFormFileName(std::string_view sentName)
+{
+    struct Escape {
+        std::string_view upper, lower;
+        char byte;
+    };
+    constexpr Escape escapes[] = { { "%22", "%22", '"' }, { "%0D", "%0d", '\r' }, { "%0A", "%0a", '\n' } };
+    std::string decoded;
+    decoded.reserve(sentName.size());
+    for (std::size_t at = 0; at < sentName.size();) {
+        std::string_view next = sentName.substr(at, 3);
+        auto escape = std::find_if(std::begin(escapes), std::end(escapes),
+                                   [next](const Escape& e) { return next == e.upper || next == e.lower; });
+        if (escape != std::end(escapes)) {
+            decoded.push_back(escape->byte);
+            at += 3;
+        } else {
+            decoded.push_back(sentName[at++]);
+        }
+    }
+    return decoded;
+}
+
+std::string_view lastPathComponent(std::string_view name)
+{
+    std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+bool hasControlCharacter(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
 }
 
 std::optional<std::string> storedFileName(std::string_view sentName)
 {
-    std::size_t slash = sentName.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? sentName : sentName.substr(slash + 1);
-    if (name.empty() || startsWith(name, ".."))
+    std::string_view name = lastPathComponent(sentName);
+    if (name.empty() || startsWith(name, "..") || name.size() > MultipartHead::maximumFileNameLength)
         return std::nullopt;
-    return std::string(name.substr(0, MultipartHead::maximumFileNameLength));
+    return std::string(name);
 }
 
 MultipartHead::State MultipartHead::take(const HttpLine& line)
@@ -112,6 +150,8 @@ void MultipartHead::takePartHeader(const HttpLine& line)
         // The first two characters, "--" in a well-formed body, are not looked at.
         if (line.length < 2 || std::string_view(line.text).substr(2) != m_boundary)
             m_state = State::failed;
+        // The body's own line ends also end the file's data.
+        m_bareLineFeeds = line.rawBytes < line.text.size() + 2;
         m_partLine = PartLine::disposition;
         break;
     case PartLine::disposition: {
@@ -122,7 +162,7 @@ void MultipartHead::takePartHeader(const HttpLine& line)
             m_state = State::failed;
             break;
         }
-        m_fileName = std::move(*name);
+        m_fileName = decodeFormFileName(*name);
         m_partLine = PartLine::others;
         break;
     }
@@ -132,6 +172,11 @@ void MultipartHead::takePartHeader(const HttpLine& line)
             m_state = State::fileData;
         break;
     }
+}
+
+std::string MultipartHead::dataDelimiter() const
+{
+    return (m_bareLineFeeds ? "\n--" : "\r\n--") + m_boundary;
 }
 
 int64_t MultipartHead::fileDataLength() const

@@ -17,6 +17,7 @@ public:
     // Uploads above this many bytes of request body are refused unasked.
     static constexpr int64_t maximumContentLength = 52428800;
     static constexpr std::size_t maximumBoundaryLength = 255;
+    // The longest name a file system takes for one file.
     static constexpr std::size_t maximumFileNameLength = 255;
 
     enum class State { requestHeaders, partHeaders, fileData, failed };
@@ -27,8 +28,14 @@ public:
 
     const std::string& boundary() const { return m_boundary; }
     int64_t contentLength() const { return m_contentLength; }
-    // The file name as the browser sent it (fileData only).
+    // The file name as the browser sent it, with what browsers encode in it
+    // decoded (fileData only).
     const std::string& fileName() const { return m_fileName; }
+    // What ends the file's data: a line end as the body's own, "--" and the
+    // boundary (fileData only).
+    std::string dataDelimiter() const;
+    // How many bytes of the declared body the head took.
+    int64_t bodyBytesTaken() const { return m_bodyBytesTaken; }
     // How many bytes of the body the file's content takes: the body less the
     // bytes its boundary line and part headers really took, line ends
     // included, and less the closing delimiter (CR LF "--" boundary "--"
@@ -47,6 +54,7 @@ private:
     int64_t m_contentLength { 0 };
     std::string m_fileName;
     int64_t m_bodyBytesTaken { 0 };
+    bool m_bareLineFeeds { false };
 };
 
 // The header parsers, each for one line; nothing when the line is not that
@@ -57,9 +65,20 @@ std::optional<std::string> multipartBoundary(std::string_view line);
 // large for 64 bits stay at the largest.
 std::optional<int64_t> contentLength(std::string_view line);
 // The text between filename=" and the next double quote of a
-// Content-Disposition line (its first 255 bytes).
+// Content-Disposition line, as it stands.
 std::optional<std::string> dispositionFileName(std::string_view line);
+// A file name as browsers send it in a form: "%22", "%0D" and "%0A" stand
+// for the double quote, carriage return and line feed they may not write
+// there; every other byte stands for itself.
+std::string decodeFormFileName(std::string_view sentName);
+
+// The last "/"-separated part of a name.
+std::string_view lastPathComponent(std::string_view name);
+// Whether a name holds a NUL or another control character: the system
+// would read it as another name than the one shown, or cut it short.
+bool hasControlCharacter(std::string_view name);
 
 // The name an upload is stored under: the last "/"-separated part of the
-// name sent, nothing when that is empty or begins with "..".
+// name sent, nothing when that is empty, begins with ".." or is longer than
+// a file system takes.
 std::optional<std::string> storedFileName(std::string_view sentName);

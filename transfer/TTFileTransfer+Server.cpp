@@ -9,6 +9,7 @@
 #include "platform/screen/MainThread.h"
 #include "transfer/ClientConnection.h"
 #include "transfer/HttpRequest.h"
+#include "transfer/UploadLeftovers.h"
 #include "transfer/UploadPage.h"
 
 #include <arpa/inet.h>
@@ -20,7 +21,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a server thread waits before it tries accept again when the
+// process is short of descriptors: doubled at each failure up to the last.
+constexpr std::chrono::milliseconds firstAcceptPause = 10ms;
+constexpr std::chrono::milliseconds longestAcceptPause = 500ms;
+
+// Another server thread took the connection, or it went before it was taken.
+bool isHarmless(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED || error == EPROTO;
+}
+
+}
 
 bool TTFileTransfer::connectLocal()
 {
@@ -30,7 +49,9 @@ bool TTFileTransfer::connectLocal()
     // Only an IPv4 address is served; an IPv6 one fails here.
     if (inet_pton(AF_INET, m_sourceIP->c_str(), &address.sin_addr) != 1)
         return false;
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Several threads wait for connections on it; those that lose the race
+    // for one must not block in accept.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0)
         return false;
     // The connections of a screen just closed linger for a minute; they
@@ -51,14 +72,19 @@ bool TTFileTransfer::connectLocal()
         return false;
     }
     m_serverSock.store(listener, std::memory_order_relaxed);
-    m_serving.store(true, std::memory_order_release);
-    m_thread = std::thread([self = shared_from_this()]() mutable {
-        self->listenForConnections();
-        self->m_serving.store(false, std::memory_order_release);
-        // The object's views belong to the main thread: the last hold may
-        // only go there.
-        platform::releaseLater(std::move(self));
-    });
+    // Uploads of a run that was killed lie in the music directory still.
+    if (std::string music = TTFilePicker::musicDirectory(); !music.empty())
+        upload_leftovers::removeStale(music, std::chrono::system_clock::now());
+    m_threadsServing.store(maximumConnections, std::memory_order_release);
+    for (int thread = 0; thread < maximumConnections; ++thread) {
+        m_threads.emplace_back([self = shared_from_this()]() mutable {
+            self->listenForConnections();
+            self->m_threadsServing.fetch_sub(1, std::memory_order_acq_rel);
+            // The object's views belong to the main thread: the last hold may
+            // only go there.
+            platform::releaseLater(std::move(self));
+        });
+    }
     return true;
 }
 
@@ -66,6 +92,7 @@ void TTFileTransfer::listenForConnections()
 {
     const int listener = m_serverSock.load(std::memory_order_relaxed);
     pollfd watched[2] = { { listener, POLLIN, 0 }, { m_wakeUp, POLLIN, 0 } };
+    std::chrono::milliseconds pause = firstAcceptPause;
     while (!m_shouldStop.load(std::memory_order_relaxed)) {
         int ready = ::poll(watched, 2, -1);
         if (m_shouldStop.load(std::memory_order_relaxed) || watched[1].revents != 0)
@@ -75,29 +102,45 @@ void TTFileTransfer::listenForConnections()
         if (ready <= 0)
             continue;
         int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
-            break;
-        m_clientSock.store(client > 0 ? client : 0, std::memory_order_relaxed);
         if (client < 0) {
-            onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
+            int error = errno;
+            if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+                break;
+            if (isHarmless(error))
+                continue;
+            // Out of descriptors or memory: the connection waits in the
+            // backlog until some come back.
+            backOff(pause);
+            pause = std::min(pause * 2, longestAcceptPause);
             continue;
         }
-        ClientConnection connection(client, m_wakeUp, m_idleTimeout);
+        pause = firstAcceptPause;
+        m_clientSock.store(client, std::memory_order_relaxed);
+        ClientConnection connection(client, m_wakeUp, m_limits);
         if (m_shouldStop.load(std::memory_order_relaxed))
             break;
-        onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
+        if (!m_connected.exchange(true, std::memory_order_relaxed))
+            onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
         serve(connection);
     }
 }
 
+void TTFileTransfer::backOff(std::chrono::milliseconds pause)
+{
+    pollfd wakeUp { m_wakeUp, POLLIN, 0 };
+    ::poll(&wakeUp, 1, static_cast<int>(pause.count()));
+}
+
 void TTFileTransfer::serve(ClientConnection& connection)
 {
+    connection.limitHead();
     HttpRoute route = dispatchRequest([&connection] { return connection.readLine(lineBufferSize); });
+    int64_t bodyStillComing = 0;
     switch (route.action) {
     case HttpAction::close:
-        return;
+        break;
     case HttpAction::upload:
-        handlePost(connection);
+        bodyStillComing = handlePost(connection);
         break;
     case HttpAction::uploadPage:
         writeFileList(connection);
@@ -112,12 +155,22 @@ void TTFileTransfer::serve(ClientConnection& connection)
         connection.write(upload_page::htmlDenied.data(), upload_page::htmlDenied.size());
         break;
     }
-    connection.finish();
+    // Every request ends the same way, answered or not.
+    connection.finish(bodyStillComing);
 }
 
 void TTFileTransfer::writeFileList(ClientConnection& connection)
 {
-    std::string page = upload_page::page(TTFilePicker::fileList());
+    // The shipped records are listed too, but only the music directory's
+    // can be deleted: they alone get a link.
+    std::optional<std::vector<std::string>> own;
+    std::vector<std::string> shipped;
+    if (std::string music = TTFilePicker::musicDirectory(); !music.empty()) {
+        own.emplace();
+        TTFilePicker::readDirectory(music, *own);
+        TTFilePicker::readDirectory(platform::resourceDirectory(), shipped);
+    }
+    std::string page = upload_page::page(own, shipped);
     connection.write(page.data(), page.size());
 }
 

@@ -9,12 +9,39 @@
 #include "transfer/ClientConnection.h"
 #include "transfer/IncomingFile.h"
 #include "transfer/MultipartHead.h"
+#include "transfer/PartDataScanner.h"
+#include "transfer/ProgressPacer.h"
 #include "transfer/UploadPage.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a question that waits for its turn looks whether it has come.
+constexpr std::chrono::milliseconds turnPollInterval = 20ms;
+
+constexpr const char* cutOffReason = "The upload ended before the whole file had arrived.";
+constexpr const char* twoDotsReason = "Names that begin with \"..\" are not stored.";
+
+// The record list shows only names with a record extension, and a file
+// system takes no longer one: anything else could never be played, nor
+// deleted through the page. A control character would make the name asked
+// about and the name stored two different ones.
+bool canBeListed(const std::string& sentName)
+{
+    std::string_view name = lastPathComponent(sentName);
+    return !hasControlCharacter(sentName) && name.size() <= MultipartHead::maximumFileNameLength
+        && TTFilePicker::isRecordName(std::string(name));
+}
+
+}
 
 void TTFileTransfer::onMainThread(std::function<void(TTFileTransfer&)> operation)
 {
@@ -25,6 +52,12 @@ void TTFileTransfer::onMainThread(std::function<void(TTFileTransfer&)> operation
 
 bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::function<void()>& whileShown)
 {
+    const uint32_t turn = m_nextQuestion.fetch_add(1, std::memory_order_relaxed);
+    while (m_questionTurn.load(std::memory_order_acquire) != turn) {
+        if (m_shouldStop.load(std::memory_order_relaxed))
+            return false;
+        waitForAnswer(turnPollInterval);
+    }
     m_httpAlertHasSelected.store(false, std::memory_order_relaxed);
     m_httpAlertIsOK.store(0, std::memory_order_relaxed);
     onMainThread([show, text](TTFileTransfer& transfer) { (transfer.*show)(text); });
@@ -38,13 +71,14 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
         if (transfer.m_httpAlertView && !transfer.m_httpAlertView->isVisible())
             transfer.m_httpAlertView.reset();
     });
+    m_questionTurn.fetch_add(1, std::memory_order_release);
     return yes && !m_shouldStop.load(std::memory_order_relaxed);
 }
 
-void TTFileTransfer::waitForAnswer()
+void TTFileTransfer::waitForAnswer(std::chrono::milliseconds interval)
 {
     pollfd wakeUp { m_wakeUp, POLLIN, 0 };
-    ::poll(&wakeUp, 1, static_cast<int>(answerPollInterval.count()));
+    ::poll(&wakeUp, 1, static_cast<int>(interval.count()));
 }
 
 void TTFileTransfer::showHttpAlert(std::shared_ptr<platform::Alert> alert)
@@ -81,54 +115,108 @@ void TTFileTransfer::alertViewClickedButtonAtIndex(platform::Alert&, int buttonI
 
 // Upload
 
-void TTFileTransfer::handlePost(ClientConnection& connection)
+void TTFileTransfer::beginUploadDisplay()
 {
+    m_uploadsUnderWay.fetch_add(1, std::memory_order_relaxed);
     onMainThread([](TTFileTransfer& transfer) { transfer.startHandlePostActivity(); });
+}
+
+void TTFileTransfer::endUploadDisplay()
+{
+    // With several uploads at once, the bar goes with the last.
+    if (m_uploadsUnderWay.fetch_sub(1, std::memory_order_relaxed) == 1)
+        onMainThread([](TTFileTransfer& transfer) { transfer.stopHandlePostActivity(); });
+}
+
+int64_t TTFileTransfer::handlePost(ClientConnection& connection)
+{
+    beginUploadDisplay();
     MultipartHead head;
     while (head.state() == MultipartHead::State::requestHeaders || head.state() == MultipartHead::State::partHeaders) {
         if (m_shouldStop.load(std::memory_order_relaxed))
             break;
         head.take(connection.readLine(lineBufferSize));
     }
+    int64_t bodyLeft = head.contentLength() > 0 ? head.contentLength() - head.bodyBytesTaken() : 0;
 
-    bool finished = false;
+    bool declined = false;
+    bool received = false;
+    std::optional<std::string> failure;
     std::optional<std::string> stored;
     std::unique_ptr<IncomingFile> file;
-    if (head.state() == MultipartHead::State::fileData && !m_shouldStop.load(std::memory_order_relaxed)) {
+    if (head.state() == MultipartHead::State::fileData && !m_shouldStop.load(std::memory_order_relaxed)
+        && canBeListed(head.fileName())) {
+        std::string music = TTFilePicker::musicDirectory();
         if (!ask(&TTFileTransfer::createFileUploadAlert, head.fileName())) {
-            finished = true;
-        } else if ((stored = storedFileName(head.fileName())) && !TTFilePicker::musicDirectory().empty()) {
-            file = std::make_unique<IncomingFile>(TTFilePicker::musicDirectory());
-            if (!file->isOpen())
-                file.reset();
+            declined = true;
+        } else if (!(stored = storedFileName(head.fileName()))) {
+            failure = twoDotsReason;
+        } else if (music.empty()) {
+            failure = std::strerror(ENOENT);
+        } else if (file = std::make_unique<IncomingFile>(music); !file->isOpen()) {
+            failure = file->failure();
+        } else {
+            std::string why;
+            Received outcome = receiveFileData(connection, *file, head, bodyLeft, why);
+            received = outcome == Received::whole;
+            if (outcome == Received::failed)
+                failure = why;
         }
     }
 
-    bool received = file && receiveFileData(connection, *file, head.fileDataLength());
-    if (file && !received)
+    if (!received)
         file.reset();
-    if (finished || received)
+    if (declined || received)
         onMainThread([](TTFileTransfer& transfer) { transfer.setProgress(1); });
-    onMainThread([](TTFileTransfer& transfer) { transfer.stopHandlePostActivity(); });
+    endUploadDisplay();
     if (received)
         keepIfPlayable(std::move(file), *stored);
+    else if (failure && !m_shouldStop.load(std::memory_order_relaxed))
+        reportUploadFailure(*failure);
     writeFileList(connection);
+    return bodyLeft;
 }
 
-bool TTFileTransfer::receiveFileData(ClientConnection& connection, IncomingFile& file, int64_t length)
+TTFileTransfer::Received TTFileTransfer::receiveFileData(ClientConnection& connection, IncomingFile& file,
+                                                         const MultipartHead& head, int64_t& bodyLeft,
+                                                         std::string& failure)
 {
+    connection.limitBody();
+    PartDataScanner scanner(head.dataDelimiter(), dataBlockBytes);
+    // The share of the data that came, as far as the declared length tells.
+    const double expected = static_cast<double>(std::max<int64_t>(head.fileDataLength(), 1));
     int64_t written = 0;
-    char block[dataBlockBytes];
-    while (written < length && !m_shouldStop.load(std::memory_order_relaxed)) {
-        std::size_t wanted = static_cast<std::size_t>(std::min<int64_t>(dataBlockBytes, length - written));
-        ssize_t got = connection.read(block, wanted);
-        if (got <= 0 || !file.write(block, static_cast<std::size_t>(got)))
-            return false;
-        written += got;
-        float progress = static_cast<float>(static_cast<double>(written) / static_cast<double>(length));
-        onMainThread([progress](TTFileTransfer& transfer) { transfer.setProgress(progress); });
+    ProgressPacer pacer;
+    while (!scanner.isComplete()) {
+        if (m_shouldStop.load(std::memory_order_relaxed))
+            return Received::stopped;
+        std::span<char> space = scanner.space();
+        ssize_t got = bodyLeft > 0 ? connection.read(space.data(), static_cast<std::size_t>(std::min<int64_t>(
+                                                                          static_cast<int64_t>(space.size()), bodyLeft)))
+                                   : 0;
+        if (got <= 0) {
+            if (m_shouldStop.load(std::memory_order_relaxed))
+                return Received::stopped;
+            failure = cutOffReason;
+            return Received::failed;
+        }
+        bodyLeft -= got;
+        std::string_view data = scanner.take(static_cast<std::size_t>(got));
+        if (!file.write(data.data(), data.size())) {
+            failure = file.failure();
+            return Received::failed;
+        }
+        written += static_cast<int64_t>(data.size());
+        if (pacer.isDue(ProgressPacer::Clock::now())) {
+            float progress = static_cast<float>(std::min(1.0, static_cast<double>(written) / expected));
+            onMainThread([progress](TTFileTransfer& transfer) { transfer.setProgress(progress); });
+        }
     }
-    return file.close() && written >= std::max<int64_t>(length, 0) && !m_shouldStop.load(std::memory_order_relaxed);
+    if (!file.close()) {
+        failure = file.failure();
+        return Received::failed;
+    }
+    return Received::whole;
 }
 
 void TTFileTransfer::keepIfPlayable(std::unique_ptr<IncomingFile> file, const std::string& name)
@@ -140,21 +228,28 @@ void TTFileTransfer::keepIfPlayable(std::unique_ptr<IncomingFile> file, const st
             refusal = reader.errString() ? reader.errString() : "";
     }
     if (!refusal) {
-        file->keepAs(TTFilePicker::musicDirectory() + "/" + name);
+        if (!file->keepAs(TTFilePicker::musicDirectory() + "/" + name)) {
+            std::string reason = file->failure();
+            file.reset();
+            reportUploadFailure(reason);
+        }
         return;
     }
     // The refused file goes while the alert is up.
     ask(&TTFileTransfer::createFileIncorrectAlert, refusal, [&file] { file.reset(); });
 }
 
+void TTFileTransfer::reportUploadFailure(const std::string& reason)
+{
+    ask(&TTFileTransfer::createFileIncorrectAlert, reason);
+}
 
 // Delete
 
 void TTFileTransfer::deleteFile(ClientConnection& connection, const std::string& text)
 {
     std::string decoded = upload_page::percentDecode(text);
-    std::size_t slash = decoded.rfind('/');
-    std::string name = slash == std::string::npos ? decoded : decoded.substr(slash + 1);
+    std::string name(lastPathComponent(decoded));
     bool yes = ask(&TTFileTransfer::createFileDeleteAlert, name);
     std::string music = TTFilePicker::musicDirectory();
     // Only a name inside the music directory is ever removed: "" and ".."

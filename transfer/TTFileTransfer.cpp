@@ -33,10 +33,10 @@ std::string& chosenAddress()
     return address;
 }
 
-std::chrono::milliseconds& idleTimeout()
+ConnectionLimits& connectionLimits()
 {
-    static std::chrono::milliseconds timeout = TTFileTransfer::defaultIdleTimeout;
-    return timeout;
+    static ConnectionLimits limits;
+    return limits;
 }
 
 }
@@ -46,9 +46,9 @@ void TTFileTransfer::setTransferAddress(std::string address)
     chosenAddress() = std::move(address);
 }
 
-void TTFileTransfer::setIdleTimeout(std::chrono::milliseconds timeout)
+void TTFileTransfer::setConnectionLimits(const ConnectionLimits& limits)
 {
-    idleTimeout() = timeout;
+    connectionLimits() = limits;
 }
 
 std::shared_ptr<TTFileTransfer> TTFileTransfer::create(platform::Rect frame, TTFileTransferDelegate* delegate)
@@ -61,7 +61,7 @@ std::shared_ptr<TTFileTransfer> TTFileTransfer::create(platform::Rect frame, TTF
 
 TTFileTransfer::TTFileTransfer(Token, platform::Rect frame, TTFileTransferDelegate* delegate)
     : m_delegate(delegate)
-    , m_idleTimeout(idleTimeout())
+    , m_limits(connectionLimits())
 {
     buildScreen(frame);
 }
@@ -160,8 +160,8 @@ uint32_t TTFileTransfer::interfaceLinkInfo(const platform::InterfaceAddress& add
 void TTFileTransfer::stopTransferring()
 {
     m_shouldStop.store(true, std::memory_order_relaxed);
-    // Wakes every wait of the server thread, which closes its connection
-    // itself; shutting the listener down ends its accept and lets a new
+    // Wakes every wait of the server threads, which close their connections
+    // themselves; shutting the listener down ends its accept and lets a new
     // screen bind the port at once. The listener is closed with the object,
     // once the thread has let go of it.
     if (m_wakeUp >= 0) {
@@ -180,9 +180,9 @@ void TTFileTransfer::stopTransferring()
 TTFileTransfer::~TTFileTransfer()
 {
     m_shouldStop.store(true, std::memory_order_relaxed);
-    // The thread's hold is gone, so it has finished all but its return.
-    if (m_thread.joinable())
-        m_thread.join();
+    // The threads' holds are gone, so they have finished all but their return.
+    for (std::thread& thread : m_threads)
+        thread.join();
     m_cancelButton->setAction(nullptr);
     for (const auto& part : { std::shared_ptr<platform::View>(m_activity), std::shared_ptr<platform::View>(m_cancelButton),
                               std::shared_ptr<platform::View>(m_infoText), std::shared_ptr<platform::View>(m_progressView) })

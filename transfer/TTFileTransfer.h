@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/network/NetworkInterfaces.h"
+#include "transfer/ClientConnection.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/Geometry.h"
 
@@ -12,9 +13,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-class ClientConnection;
 class IncomingFile;
+class MultipartHead;
 class TTFileTransferDelegate;
 
 namespace platform {
@@ -29,28 +31,31 @@ class View;
 // open, a small HTTP/1.0 server on port 8080 of the Wi-Fi address serves the
 // upload page (the records with delete links, and a form to upload one),
 // and asks the person at the deck before it stores an upload or deletes a
-// record. One connection is served at a time, on a thread of its own.
+// record. Up to eight connections are served at once, each on a thread of
+// the server's own, so that a slow or silent browser keeps nobody else
+// out; the person at the deck is asked one question at a time, in the
+// order the questions came.
 //
 // The class spreads over three files by concern: the screen and the Wi-Fi
 // address (TTFileTransfer.cpp), the server with its routing and page
 // (TTFileTransfer+Server.cpp), and the upload receiver with its questions
 // (TTFileTransfer+Upload.cpp).
 //
-// Threads: everything public runs on the main thread. The server thread
-// reaches the screen only by queueing operations on the main thread, never
-// waiting for them; it shares with the main thread only the atomic flags
-// below and the wake-up descriptor. It holds the object while it runs and
+// Threads: everything public runs on the main thread. The server threads
+// reach the screen only by queueing operations on the main thread, never
+// waiting for them; they share with the main thread only the atomic flags
+// below and the wake-up descriptor. Each holds the object while it runs and
 // hands its hold back to the main thread when it ends, so the object always
 // goes on the main thread.
 class TTFileTransfer final : public platform::AlertDelegate, public std::enable_shared_from_this<TTFileTransfer> {
 public:
     static constexpr uint16_t port = 8080;
     static constexpr int backlog = 5;
+    static constexpr int maximumConnections = 8;
     static constexpr std::size_t lineBufferSize = 5000;
     static constexpr std::size_t dataBlockBytes = 2048;
     static constexpr std::size_t imageBlockBytes = 1024;
     static constexpr std::chrono::milliseconds answerPollInterval { 500 };
-    static constexpr std::chrono::seconds defaultIdleTimeout { 60 };
     static constexpr double fadeSeconds = 0.5;
 
     // Builds the screen over `frame`, fading in, and starts the server on the
@@ -67,9 +72,9 @@ public:
     // loopback address lets a browser on the same machine upload. Empty
     // finds the address again.
     static void setTransferAddress(std::string address);
-    // How long a connection may stay silent while the server reads from it
-    // before it is ended as at the end of its data (tests shorten it).
-    static void setIdleTimeout(std::chrono::milliseconds timeout);
+    // How long a browser may take over each stage of a request before its
+    // connection is ended (tests shorten them); for the screens opened later.
+    static void setConnectionLimits(const ConnectionLimits& limits);
 
     // Ends the server (waking its thread in accept, in a read or in a
     // question, which ends as No) and fades the panel out; then tells the
@@ -94,8 +99,8 @@ public:
     // browser's request.
     const std::shared_ptr<platform::Alert>& alert() const { return m_alert; }
     const std::shared_ptr<platform::Alert>& httpAlertView() const { return m_httpAlertView; }
-    // The server thread runs (for the screen's tests).
-    bool isServing() const { return m_serving.load(std::memory_order_acquire); }
+    // A server thread runs (for the screen's tests).
+    bool isServing() const { return m_threadsServing.load(std::memory_order_acquire) > 0; }
 
     // The browser's questions and their answer (main thread). Each alert
     // holds the object until it is answered.
@@ -125,27 +130,41 @@ private:
     void showHttpAlert(std::shared_ptr<platform::Alert> alert);
 
     // Server (TTFileTransfer+Server.cpp). connectLocal runs on the main
-    // thread; the rest on the server thread.
+    // thread; the rest on the server threads.
     bool connectLocal();
     void listenForConnections();
+    // Sleeps for `pause` (or less when stopped): accept is short of
+    // descriptors or memory, and trying again at once would only spin.
+    void backOff(std::chrono::milliseconds pause);
     void serve(ClientConnection& connection);
     void writeFileList(ClientConnection& connection);
     void transferFile(ClientConnection& connection, const std::string& fileName, const std::string& mimeType);
 
-    // Upload receiver (TTFileTransfer+Upload.cpp), server thread.
-    void handlePost(ClientConnection& connection);
-    // Copies the file's data from the connection into `file`; true when all
-    // of it came and was written.
-    bool receiveFileData(ClientConnection& connection, IncomingFile& file, int64_t length);
+    // Upload receiver (TTFileTransfer+Upload.cpp), server threads.
+    // handlePost answers how many bytes of the declared body are still to
+    // come, for the connection to read away after the answer.
+    int64_t handlePost(ClientConnection& connection);
+    enum class Received { whole, stopped, failed };
+    // Copies the file's data from the connection into `file`, up to the
+    // part's delimiter and within the `bodyLeft` bytes of the body still to
+    // come; on failure `failure` says why.
+    Received receiveFileData(ClientConnection& connection, IncomingFile& file, const MultipartHead& head,
+                             int64_t& bodyLeft, std::string& failure);
     // Gives the received file the record's `name` if the record reader can
     // play it; otherwise says why and removes it.
     void keepIfPlayable(std::unique_ptr<IncomingFile> file, const std::string& name);
+    // Tells the person at the deck why an upload they said Yes to was not
+    // stored (once its temporary file is gone).
+    void reportUploadFailure(const std::string& reason);
+    void beginUploadDisplay();
+    void endUploadDisplay();
     void deleteFile(ClientConnection& connection, const std::string& text);
-    // Asks the person at the deck and waits for the answer (running
-    // `whileShown` meanwhile); true for Yes.
+    // Asks the person at the deck, once the questions that came before are
+    // answered, and waits for the answer (running `whileShown` meanwhile);
+    // true for Yes.
     bool ask(ShowAlert show, const std::string& text, const std::function<void()>& whileShown = {});
-    // Sleeps for the answer's polling interval, or less when stopped.
-    void waitForAnswer();
+    // Sleeps for `interval`, or less when stopped.
+    void waitForAnswer(std::chrono::milliseconds interval = answerPollInterval);
     // Queues a screen operation on the main thread without waiting; it holds
     // the object until it has run.
     void onMainThread(std::function<void(TTFileTransfer&)> operation);
@@ -168,12 +187,18 @@ private:
     // The listening socket (0 when none): made and closed on the main thread,
     // shut down by the stop to wake an accept and free the port.
     std::atomic<int> m_serverSock { 0 };
-    // The connection being served (0 before the first), opened and closed by
-    // the server thread.
+    // The latest connection (0 before the first); each is opened and closed
+    // by the server thread that serves it.
     std::atomic<int> m_clientSock { 0 };
-    // Signalled once by the stop; every wait of the server thread watches it.
+    // Signalled once by the stop; every wait of the server threads watches it.
     int m_wakeUp { -1 };
-    std::chrono::milliseconds m_idleTimeout;
-    std::atomic<bool> m_serving { false };
-    std::thread m_thread;
+    ConnectionLimits m_limits;
+    // Questions take numbered turns: the next number to give out, and the
+    // number whose question may be asked now.
+    std::atomic<uint32_t> m_nextQuestion { 0 };
+    std::atomic<uint32_t> m_questionTurn { 0 };
+    std::atomic<bool> m_connected { false };
+    std::atomic<int> m_uploadsUnderWay { 0 };
+    std::atomic<int> m_threadsServing { 0 };
+    std::vector<std::thread> m_threads;
 };

@@ -105,7 +105,7 @@ std::string htmlEscape(std::string_view text)
     return escaped;
 }
 
-std::optional<std::string> row(std::string_view recordName)
+std::optional<std::string> row(std::string_view recordName, DeleteLink link)
 {
     std::string_view shown = recordName.substr(0, displayNameBytes);
     std::size_t dot = shown.rfind('.');
@@ -113,22 +113,29 @@ std::optional<std::string> row(std::string_view recordName)
         return std::nullopt;
     // A name comes from anyone on the network who uploads: shown as text,
     // never as markup.
-    std::string text = "<tr><td width=\"40\"><a href=\"/delete/" + urlEscape(recordName)
-        + "\"><img src=\"/delete.jpg\" border=\"0\" alt=\"delete this file\"></td><td>"
-        + htmlEscape(shown.substr(0, dot)) + "</td></tr>\n";
+    std::string linkCell = link == DeleteLink::shown
+        ? "<a href=\"/delete/" + urlEscape(recordName)
+            + "\"><img src=\"/delete.jpg\" border=\"0\" alt=\"delete this file\">"
+        : std::string();
+    std::string text = "<tr><td width=\"40\">" + linkCell + "</td><td>" + htmlEscape(shown.substr(0, dot)) + "</td></tr>\n";
     if (text.size() > rowCharacters)
         text.resize(rowCharacters);
     return text;
 }
 
-std::string page(const std::optional<std::vector<std::string>>& recordNames)
+std::string page(const std::optional<std::vector<std::string>>& musicRecords,
+                 const std::vector<std::string>& shippedRecords)
 {
     std::string text(htmlHeader);
-    if (recordNames) {
-        for (const std::string& name : *recordNames) {
-            if (std::optional<std::string> line = row(name))
+    auto addRows = [&text](const std::vector<std::string>& names, DeleteLink link) {
+        for (const std::string& name : names) {
+            if (std::optional<std::string> line = row(name, link))
                 text += *line;
         }
+    };
+    if (musicRecords) {
+        addRows(*musicRecords, DeleteLink::shown);
+        addRows(shippedRecords, DeleteLink::none);
     }
     text += htmlFooter;
     return text;

@@ -23,12 +23,18 @@ std::string percentDecode(std::string_view text);
 // Text made safe between HTML tags and in attribute values: & < > " '.
 std::string htmlEscape(std::string_view text);
 
-// One record's row: a delete link and the name without its extension;
-// nothing for a name whose first 299 bytes hold no ".".
-std::optional<std::string> row(std::string_view recordName);
+// Whether a record's row carries a delete link: only records of the music
+// directory can be deleted, the shipped ones never.
+enum class DeleteLink { shown, none };
 
-// The whole page for these record names (none: no rows).
-std::string page(const std::optional<std::vector<std::string>>& recordNames);
+// One record's row: a delete link (or an empty cell) and the name without
+// its extension; nothing for a name whose first 299 bytes hold no ".".
+std::optional<std::string> row(std::string_view recordName, DeleteLink link = DeleteLink::shown);
+
+// The whole page for the records of the music directory (none: no rows at
+// all) and then the shipped ones.
+std::string page(const std::optional<std::vector<std::string>>& musicRecords,
+                 const std::vector<std::string>& shippedRecords = {});
 
 // The status line and headers in front of a picture's bytes.
 std::string imageHeader(std::string_view mimeType, uint64_t size);

@@ -46,6 +46,22 @@ TEST(HttpDispatch, RoutesEachRequestLineByItsPrefix)
         // Cut at the last space: a path with spaces keeps them.
         { __LINE__, "GET /delete/a b.wav HTTP/1.1\r\n", { HttpAction::deleteFile, "a b.wav", {} } },
         { __LINE__, "GET /delete/x.wav\r\n", { HttpAction::deleteFile, "x.wav", {} } },
+        // Near misses of the routes.
+        { __LINE__, "GET /deleteX HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete/ HTTP/1.1\r\n\r\n", { HttpAction::deleteFile, "", {} } },
+        { __LINE__, "GET /solmiraicon.jpg HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET //delete/x.wav HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "POST /x HTTP/1.1\r\n", upload },
+        { __LINE__, "POS /upload HTTP/1.1\r\n", closed },
+        { __LINE__, "OPTIONS / HTTP/1.1\r\n\r\n", closed },
+        // A name with an escaped control character would be asked about as
+        // one file and touch another.
+        { __LINE__, "GET /delete/My%20Song.wav%00.txt HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete/a%0Ab.wav HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete/a%0db.wav HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete/a%7Fb.wav HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete/100%25.wav HTTP/1.1\r\n\r\n", { HttpAction::deleteFile, "100%25.wav", {} } },
         { __LINE__, "get / HTTP/1.1\r\n\r\n", closed },
         { __LINE__, "HEAD / HTTP/1.1\r\n\r\n", closed },
         { __LINE__, "\r\nGET / HTTP/1.1\r\n\r\n", closed },

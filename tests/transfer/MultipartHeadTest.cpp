@@ -52,7 +52,8 @@ TEST(MultipartHeaders, BoundaryAndFileNameAreTakenAsSent)
         { __LINE__, "Content-Disposition: form-data; filename=\"Caf\xc3\xa9.wav\"", "Caf\xc3\xa9.wav" },
         { __LINE__, "Content-Disposition: form-data; filename=\"open", std::nullopt },
         { __LINE__, "Content-Disposition: form-data; name=\"uploadfile\"", std::nullopt },
-        { __LINE__, "Content-Disposition: filename=\"" + std::string(300, 'n') + "\"", std::string(255, 'n') },
+        // Taken whole: a long name is refused later, never cut to another.
+        { __LINE__, "Content-Disposition: filename=\"" + std::string(300, 'n') + "\"", std::string(300, 'n') },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);
@@ -76,10 +77,59 @@ TEST(MultipartHeaders, TheStoredNameIsTheLastPathPartAndNeverBeginsWithTwoDots)
         { __LINE__, "music/..", std::nullopt },
         { __LINE__, "music/", std::nullopt },
         { __LINE__, "", std::nullopt },
+        { __LINE__, std::string(251, 'a') + ".wav", std::string(251, 'a') + ".wav" },
+        { __LINE__, std::string(252, 'a') + ".wav", std::nullopt },
+        { __LINE__, "music/" + std::string(251, 'a') + ".wav", std::string(251, 'a') + ".wav" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);
         EXPECT_EQ(storedFileName(test.sent), test.stored);
+    }
+}
+
+TEST(MultipartHeaders, WhatBrowsersEncodeInAFileNameIsDecoded)
+{
+    struct Case {
+        int line;
+        std::string sent;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        { __LINE__, "q%22uote.wav", "q\"uote.wav" },
+        { __LINE__, "a%0Db%0Ac.wav", "a\rb\nc.wav" },
+        { __LINE__, "a%0db%0ac.wav", "a\rb\nc.wav" },
+        // Nothing else is an escape: a name may hold "%" as it is.
+        { __LINE__, "100%20pure.wav", "100%20pure.wav" },
+        { __LINE__, "50%.wav", "50%.wav" },
+        { __LINE__, "%2", "%2" },
+        { __LINE__, "%%22", "%\"" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        EXPECT_EQ(decodeFormFileName(test.sent), test.decoded);
+    }
+}
+
+TEST(MultipartHeaders, ControlCharactersAreFoundAnywhereInAName)
+{
+    struct Case {
+        int line;
+        std::string name;
+        bool found;
+    };
+    const Case cases[] = {
+        { __LINE__, "My Song.wav", false },
+        { __LINE__, "Caf\xc3\xa9.wav", false },
+        { __LINE__, std::string("ab\0cd.wav", 9), true },
+        { __LINE__, "My Song.wav\n.txt", true },
+        { __LINE__, "tab\there.wav", true },
+        { __LINE__, "del\x7f.wav", true },
+        { __LINE__, "\x1f", true },
+        { __LINE__, "", false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        EXPECT_EQ(hasControlCharacter(test.name), test.found);
     }
 }
 
@@ -131,7 +181,18 @@ TEST(MultipartHead, FindsTheFileDataExactlyWhateverThePartHeadersAre)
         ASSERT_EQ(parsed.state(), MultipartHead::State::fileData);
         EXPECT_EQ(parsed.fileName(), "a.wav");
         EXPECT_EQ(parsed.fileDataLength(), static_cast<int64_t>(data.size()));
+        EXPECT_EQ(parsed.dataDelimiter(), "\r\n--" + boundary);
     }
+}
+
+TEST(MultipartHead, ABodyWithBareLineFeedsEndsItsDataAtABareLineFeed)
+{
+    std::string head = "--" + boundary + "\nContent-Disposition: form-data; name=\"uploadfile\"; filename=\"q%22.wav\"\n\n";
+    MultipartHead parsed = readHead(request(multipartType, head + data + "\n--" + boundary + "--\n"));
+    ASSERT_EQ(parsed.state(), MultipartHead::State::fileData);
+    EXPECT_EQ(parsed.dataDelimiter(), "\n--" + boundary);
+    EXPECT_EQ(parsed.fileName(), "q\".wav");
+    EXPECT_EQ(parsed.bodyBytesTaken(), static_cast<int64_t>(head.size()));
 }
 
 TEST(MultipartHead, RefusesWhatCannotBeAnUploadFromThePage)

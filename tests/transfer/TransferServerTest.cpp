@@ -11,14 +11,20 @@
 #include "transfer/UploadPage.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -36,7 +42,7 @@ protected:
         auto reply = sendRequest(address(), request);
         return receive(reply);
     }
-    std::string page() { return upload_page::page(TTFilePicker::fileList()); }
+    std::string page() { return listedPage(); }
     std::string picture(const std::string& file)
     {
         std::string bytes = readFile(std::string(SOLMIRA_TEST_RESOURCE_DIR) + "/" + file);
@@ -62,6 +68,10 @@ TEST_F(Server, AnswersEachRequestLineAsRouted)
         { __LINE__, "GET /?x HTTP/1.1\r\n\r\n", denied },
         { __LINE__, "GET /SolmiraIcon.jpg HTTP/1.1\r\n\r\n", picture("SolmiraIcon.jpg") },
         { __LINE__, "GET /delete.jpgABC HTTP/1.1\r\n\r\n", picture("html_delete.jpg") },
+        { __LINE__, "GET /deleteX HTTP/1.1\r\n\r\n", denied },
+        { __LINE__, "GET /delete HTTP/1.1\r\n\r\n", denied },
+        // Any POST is an upload; one without a multipart head gets the page unasked.
+        { __LINE__, "POST /x HTTP/1.1\r\n\r\n", page() },
         { __LINE__, "HEAD / HTTP/1.1\r\n\r\n", "" },
         { __LINE__, "\r\nGET / HTTP/1.1\r\n\r\n", "" },
         { __LINE__, "PUT /x HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", "" },
@@ -71,6 +81,134 @@ TEST_F(Server, AnswersEachRequestLineAsRouted)
         EXPECT_EQ(get(test.request), test.answer);
     }
     EXPECT_NE(page().find("<td>My Song</td>"), std::string::npos);
+}
+
+TEST_F(Server, EveryRequestIsClosedWithoutAReset)
+{
+    // The browser keeps sending and reading as browsers do; a reset would
+    // throw away what it has not read of the answer.
+    const std::string denied(upload_page::htmlDenied);
+    struct Case {
+        int line;
+        std::string request;
+        std::string answer;
+    };
+    const Case cases[] = {
+        { __LINE__, "HEAD / HTTP/1.1\r\nHost: 127.0.0.2:8080\r\nAccept: */*\r\n\r\n", "" },
+        { __LINE__, "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.2:8080\r\nOrigin: http://127.0.0.2\r\n\r\n", "" },
+        { __LINE__, "PUT /x HTTP/1.1\r\nHost: 127.0.0.2:8080\r\nContent-Length: 3\r\n\r\nabc", "" },
+        { __LINE__, "\r\nGET / HTTP/1.1\r\nHost: 127.0.0.2:8080\r\n\r\n", "" },
+        { __LINE__, "GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.2:8080\r\nAccept: */*\r\n\r\n", denied },
+        { __LINE__, "GET / HTTP/1.1\r\nHost: 127.0.0.2:8080\r\nUser-Agent: test\r\n\r\n", page() },
+        { __LINE__, "POST /x HTTP/1.1\r\nHost: 127.0.0.2:8080\r\nContent-Length: 5\r\n\r\nhello", page() },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        Client browser(address());
+        ASSERT_TRUE(browser.send(test.request));
+        bool reset = true;
+        EXPECT_EQ(browser.readAll(30s, &reset), test.answer);
+        EXPECT_FALSE(reset);
+    }
+}
+
+TEST_F(Server, TheAnswerReachesTheBrowserBeforeTheRestOfTheRequestIsReadAway)
+{
+    // The browser keeps its side open until it has the whole answer, which
+    // ends where the server closes its side: at once, not after the two
+    // seconds the server waits for the rest of the request.
+    Client browser(address());
+    ASSERT_TRUE(browser.send("GET / HTTP/1.1\r\nHost: 127.0.0.2:8080\r\n\r\n"));
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = browser.readAll(30s);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(answer, page());
+    EXPECT_LT(took, 1s);
+}
+
+TEST_F(Server, APageComesAtOnceBehindSlowAndSilentClients)
+{
+    std::vector<std::unique_ptr<Client>> others;
+    for (int silent = 0; silent < 3; ++silent)
+        others.push_back(std::make_unique<Client>(address()));
+    for (int slow = 0; slow < 2; ++slow)
+        others.push_back(std::make_unique<Client>(address()));
+    // The slow ones send a byte of a request line now and then, each byte
+    // worth a new idle timeout to a server that only counted silence.
+    std::atomic<bool> done { false };
+    std::thread trickle([&] {
+        for (int byte = 0; !done; ++byte) {
+            for (std::size_t slow = 3; slow < others.size(); ++slow)
+                others[slow]->send(byte < 5 ? std::string(1, "GET /"[byte]) : "a");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    // Long enough for the server to have taken all five.
+    std::this_thread::sleep_for(300ms);
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = get("GET / HTTP/1.1\r\nHost: 127.0.0.2:8080\r\n\r\n");
+    auto waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "page behind 3 silent and 2 slow clients: " << waited << " s\n";
+    EXPECT_EQ(answer, page());
+    for (std::size_t other = 0; other < others.size(); ++other)
+        EXPECT_TRUE(others[other]->isOpenAtServer()) << "client " << other << " was not waited out";
+    done = true;
+    trickle.join();
+}
+
+TEST_F(Server, AClientTricklingItsRequestIsEndedAtTheHeadsDeadline)
+{
+    stop();
+    TTFileTransfer::setConnectionLimits({ .headTimeout = 500ms });
+    ASSERT_TRUE(open());
+    Client slow(address());
+    std::atomic<bool> done { false };
+    // A byte every 50 ms: 30 seconds for the whole line.
+    std::thread trickle([&] {
+        std::string line = "GET /" + std::string(600, 'a') + " HTTP/1.1\r\n\r\n";
+        for (std::size_t at = 0; at < line.size() && !done && slow.send(line.substr(at, 1)); ++at)
+            std::this_thread::sleep_for(50ms);
+    });
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = slow.readAll(25s);
+    auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    trickle.join();
+    EXPECT_EQ(answer, upload_page::htmlDenied) << "what came of the line by its deadline is routed";
+    EXPECT_LT(took, 20s) << "the server did not wait for the whole line";
+}
+
+TEST_F(Server, RunningOutOfDescriptorsNeitherSpinsNorStopsServing)
+{
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit lower = old;
+    lower.rlim_cur = std::min<rlim_t>(old.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
+    std::vector<int> filler;
+    for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(descriptor);
+    // One left for the browser's own socket: the server's accept has none.
+    ASSERT_FALSE(filler.empty());
+    ::close(filler.back());
+    filler.pop_back();
+    auto browser = std::make_unique<Client>(address());
+    bool sent = browser->send("GET / HTTP/1.1\r\n\r\n");
+
+    timespec before {}, after {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    std::this_thread::sleep_for(1s);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    for (int descriptor : filler)
+        ::close(descriptor);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    double cpu = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+    std::cout << "CPU over 1 s without descriptors: " << cpu << " s\n";
+
+    ASSERT_TRUE(sent);
+    EXPECT_LT(cpu, 0.3) << "the server waits for descriptors instead of trying accept again and again";
+    EXPECT_EQ(browser->readAll(30s), page()) << "the waiting browser is served once descriptors are back";
+    EXPECT_EQ(get("GET / HTTP/1.1\r\n\r\n"), page());
 }
 
 TEST_F(Server, ARequestLineCutOffByTheBrowsersCloseIsStillAnswered)

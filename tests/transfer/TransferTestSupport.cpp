@@ -1,5 +1,6 @@
 #include "tests/transfer/TransferTestSupport.h"
 
+#include "library/TTFilePicker.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/Directories.h"
@@ -7,6 +8,7 @@
 #include "platform/screen/View.h"
 #include "platform/screen/Window.h"
 #include "tests/audio/RecordFixtures.h"
+#include "transfer/UploadPage.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -88,6 +90,15 @@ std::string Client::readAll(std::chrono::milliseconds timeout, bool* reset)
     }
 }
 
+bool Client::isOpenAtServer() const
+{
+    pollfd watched { m_socket, POLLIN, 0 };
+    if (::poll(&watched, 1, 0) <= 0)
+        return true;
+    char byte;
+    return ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 void Client::abort()
 {
     linger immediately { 1, 0 };
@@ -124,6 +135,14 @@ std::string uploadHead(const std::string& fileName, long long contentLength)
         + "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n\r\n--" + testBoundary
         + "\r\nContent-Disposition: form-data; name=\"uploadfile\"; filename=\"" + fileName
         + "\"\r\nContent-Type: audio/wav\r\n\r\n";
+}
+
+std::string listedPage()
+{
+    std::vector<std::string> own, shipped;
+    TTFilePicker::readDirectory(TTFilePicker::musicDirectory(), own);
+    TTFilePicker::readDirectory(platform::resourceDirectory(), shipped);
+    return upload_page::page(own, shipped);
 }
 
 std::string waveRecord(int seed, int frames)
@@ -179,7 +198,7 @@ void TransferFixture::TearDown()
     platform::runMainLoopFor(0.01);
     platform::runPendingMainThreadRequests();
     TTFileTransfer::setTransferAddress("");
-    TTFileTransfer::setIdleTimeout(TTFileTransfer::defaultIdleTimeout);
+    TTFileTransfer::setConnectionLimits({});
     m_window.reset();
     platform::overrideDirectories("", SOLMIRA_TEST_RESOURCE_DIR);
 }

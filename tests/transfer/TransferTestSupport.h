@@ -39,6 +39,8 @@ public:
     std::string readAll(std::chrono::milliseconds timeout = 60s, bool* reset = nullptr);
     // Closes at once, with a reset, as a browser that went away.
     void abort();
+    // The server has neither closed nor reset the connection yet.
+    bool isOpenAtServer() const;
 
 private:
     int m_socket { -1 };
@@ -54,6 +56,10 @@ std::string uploadRequest(const std::string& fileName, const std::string& conten
 // The request headers of an upload declaring `contentLength` bytes of body,
 // and the part's head, with no file data after it.
 std::string uploadHead(const std::string& fileName, long long contentLength);
+
+// The upload page as the library stands: the music directory's records
+// with delete links, then the shipped ones without.
+std::string listedPage();
 
 // A small playable WAVE record's bytes, its samples varied by `seed`.
 std::string waveRecord(int seed = 1, int frames = 4410);

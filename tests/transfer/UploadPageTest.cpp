@@ -44,6 +44,15 @@ TEST(UploadPage, IsWrittenByteForByte)
     EXPECT_EQ(upload_page::page(names), expected);
 }
 
+TEST(UploadPage, OnlyTheMusicDirectorysRecordsGetADeleteLink)
+{
+    std::string expected = expectedHeader + expectedRow("mine.wav", "mine")
+        + "<tr><td width=\"40\"></td><td>Solmira Demo - Breakbeat</td></tr>\n" + expectedFooter;
+    EXPECT_EQ(upload_page::page(std::vector<std::string> { "mine.wav" }, { "Solmira Demo - Breakbeat.wav" }), expected);
+    EXPECT_EQ(upload_page::page(std::nullopt, { "Solmira Demo - Breakbeat.wav" }), expectedHeader + expectedFooter)
+        << "without a music directory the page has no rows";
+}
+
 TEST(UploadPage, WithNoRecordsHasTheFormAndAnEmptyTable)
 {
     EXPECT_EQ(upload_page::page(std::vector<std::string> {}), expectedHeader + expectedFooter);
