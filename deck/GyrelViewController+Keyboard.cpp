@@ -64,6 +64,10 @@ void GyrelViewController::keyPressed(platform::Key key, bool isAutoRepeat)
     case Key::f5:
         pickTabAt(static_cast<size_t>(key) - static_cast<size_t>(Key::f1));
         break;
+    case Key::enter:
+    case Key::escape:
+        // Only an alert answers these.
+        break;
     }
 }
 

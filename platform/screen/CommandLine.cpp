@@ -59,6 +59,9 @@ const char* const keyboardHelp =
     "                                click on the fader's knob).\n"
     "  F1 ... F5                     Open the Wi-Fi, effects, records, deck or\n"
     "                                scratch screen.\n"
+    "  Return, Escape                Answer the alert shown: Return presses its\n"
+    "                                default (ringed) button, Escape its cancel\n"
+    "                                button.\n"
     "  Each key acts as a touch on its control does: while the motor runs the\n"
     "  record list stays closed, and a control hidden by another screen does\n"
     "  not answer.\n";

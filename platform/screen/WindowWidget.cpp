@@ -1,5 +1,6 @@
 #include "platform/screen/WindowWidget.h"
 
+#include "platform/screen/Alert.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/KeyResponder.h"
 #include "platform/screen/PoolPainting.h"
@@ -72,8 +73,22 @@ std::optional<Key> programKey(const QKeyEvent& event)
     case Qt::Key_F3: return Key::f3;
     case Qt::Key_F4: return Key::f4;
     case Qt::Key_F5: return Key::f5;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::enter;
+    case Qt::Key_Escape: return Key::escape;
     default: return std::nullopt;
     }
+}
+
+// The alert in front, if one is shown: it takes the keyboard while it is up.
+Alert* frontAlert(const Window& window)
+{
+    const auto& views = window.subviews();
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        if (auto* alert = dynamic_cast<Alert*>(view->get()))
+            return alert;
+    }
+    return nullptr;
 }
 
 }
@@ -202,6 +217,11 @@ void WindowWidget::wheelEvent(QWheelEvent* event)
 void WindowWidget::keyPressEvent(QKeyEvent* event)
 {
     std::optional<Key> key = programKey(*event);
+    if (Alert* alert = key ? frontAlert(m_window) : nullptr) {
+        event->accept();
+        alert->keyPressed(*key, event->isAutoRepeat());
+        return;
+    }
     KeyResponder* responder = m_window.keyResponder();
     if (!key || !responder) {
         QWidget::keyPressEvent(event);
