@@ -51,7 +51,8 @@ void addOptions(QCommandLineParser& parser, const Options& options)
 const char* const keyboardHelp =
     "\n"
     "Keyboard:\n"
-    "  Space                         Start or stop the motor.\n"
+    "  Space                         Start or stop the motor (on the deck or the\n"
+    "                                scratch pad).\n"
     "  3, 4                          Choose 33 or 45 rpm.\n"
     "  R                             Switch repeat on or off.\n"
     "  Up, Down                      Raise or lower the pitch by 0.5 %.\n"

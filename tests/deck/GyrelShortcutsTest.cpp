@@ -4,6 +4,7 @@
 
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTRepeatButton.h"
+#include "controls/TTScratchView.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
@@ -296,6 +297,22 @@ TEST_F(Shortcuts, HeldKeysAndDesktopCombinationsDoNotAct)
 }
 
 namespace {
+
+TEST_F(Shortcuts, SpaceStartsAndStopsTheMotorFromTheScratchPadsOwnKey)
+{
+    key(Qt::Key_F5);
+    TTScratchView* pad = controller().scratchView();
+    ASSERT_NE(pad, nullptr);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(speedHandler().isSpinning());
+    EXPECT_TRUE(pad->spinning());
+    EXPECT_FLOAT_EQ(pad->turnTableSpeed(), speedHandler().turntableSpeed());
+    EXPECT_FALSE(pad->runningLight()->isHidden()) << "its key lights up";
+    key(Qt::Key_Space);
+    EXPECT_FALSE(speedHandler().isSpinning());
+    EXPECT_FALSE(pad->spinning());
+    EXPECT_TRUE(pad->runningLight()->isHidden());
+}
 
 TEST_F(Shortcuts, ReturnAndEscapeDismissTheFileErrorAndItHoldsEveryOtherKey)
 {
