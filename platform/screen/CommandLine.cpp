@@ -63,6 +63,7 @@ const char* const keyboardHelp =
     "  Return, Escape                Answer the alert shown: Return presses its\n"
     "                                default (ringed) button, Escape its cancel\n"
     "                                button.\n"
+    "  Ctrl+Q                        Quit, as closing the window does.\n"
     "  Each key acts as a touch on its control does: while the motor runs the\n"
     "  record list stays closed, and a control hidden by another screen does\n"
     "  not answer.\n";

@@ -80,6 +80,14 @@ std::optional<Key> programKey(const QKeyEvent& event)
     }
 }
 
+// Control+Q quits, as desktop programs do; Shift or the keypad make no
+// difference.
+bool isQuitKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return event.key() == Qt::Key_Q && held == Qt::ControlModifier;
+}
+
 // The alert in front, if one is shown: it takes the keyboard while it is up.
 Alert* frontAlert(const Window& window)
 {
@@ -216,6 +224,14 @@ void WindowWidget::wheelEvent(QWheelEvent* event)
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (isQuitKey(*event)) {
+        event->accept();
+        // Closing the window is how the program ends, whichever way the
+        // person asks: the sound fades and the output closes as it does
+        // for the window's close button.
+        close();
+        return;
+    }
     std::optional<Key> key = programKey(*event);
     if (Alert* alert = key ? frontAlert(m_window) : nullptr) {
         event->accept();

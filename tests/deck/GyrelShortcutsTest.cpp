@@ -374,4 +374,22 @@ TEST_F(Shortcuts, AHeldReturnDoesNotAnswerTheAlertThatFollows)
     EXPECT_EQ(delegate.pressed, std::vector<int> { 1 });
 }
 
+TEST_F(Shortcuts, ControlQClosesTheWindowAsItsCloseButtonDoes)
+{
+    ASSERT_TRUE(widget()->isVisible());
+    key(Qt::Key_Q);
+    key(Qt::Key_Q, Qt::AltModifier);
+    EXPECT_TRUE(widget()->isVisible()) << "Q alone, or with Alt, is no quit";
+    key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(widget()->isVisible());
+}
+
+TEST_F(Shortcuts, ControlQQuitsWhileAnAlertIsUp)
+{
+    chooseUnreadableRecord();
+    ASSERT_EQ(platform::Alert::visibleAlerts().size(), 1u);
+    key(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(widget()->isVisible());
+}
+
 }
