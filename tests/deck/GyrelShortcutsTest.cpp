@@ -1,6 +1,7 @@
 // The keyboard as a person uses it, headless: synthetic key presses on the
 // real window reach the deck's controls and do what touching them does,
-// with the same locks.
+// with the same locks; they answer an alert while it is up, and Ctrl+Q
+// closes the window.
 
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTRepeatButton.h"
