@@ -39,9 +39,11 @@ void TTDeviationSlider::initWithNotifier(TTSliderNotifier* notifier)
 void TTDeviationSlider::positionKnob()
 {
     m_middle = bounds().width() * 0.5f;
-    // On a 240-point slider the knob's left edge runs from 10 to 210 while
-    // the finger runs from 20 to 220, so the knob stays under the finger.
-    auto left = static_cast<float>((m_middle - 10) + m_deviation * static_cast<double>(m_middle - 20) * deviationPerPoint);
+    // On a 240-point slider the finger runs from 20 to 220 and the knob's
+    // centre with it: the knob stays under the finger, and its index line
+    // sits on the track's mark for the value sent. A knob taken by its
+    // centre does not jump.
+    auto left = static_cast<float>((m_middle - knobSide / 2) + m_deviation * static_cast<double>(m_middle - 20) * deviationPerPoint);
     if (m_knobView)
         m_knobView->setFrame({ left, knobTop, knobSide, knobSide });
     if (m_notifier)

@@ -8,11 +8,11 @@
 class TTSliderNotifier;
 
 // The pitch fader: an image view showing the track (set by the interface
-// description) with a 30 x 30 knob that jumps to the finger's absolute
-// position. The deviation runs from -10 to +10; the notifier is told a
-// tenth of a fifth of it, -0.2 ... +0.2. Positions outside the range are
-// dropped, not clamped, so a finger beyond either end leaves the knob where
-// it was. A double tap (or double click) on the knob puts it back to 0.
+// description) with a 30 x 30 knob that jumps to centre on the finger's
+// absolute position. The deviation runs from -10 to +10; the notifier is
+// told a tenth of a fifth of it, -0.2 ... +0.2. Positions outside the range
+// are dropped, not clamped, so a finger beyond either end leaves the knob
+// where it was. A double tap (or double click) on the knob puts it back to 0.
 class TTDeviationSlider : public platform::ImageView {
 public:
     static constexpr float minimumDeviation = -10;

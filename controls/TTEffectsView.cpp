@@ -6,7 +6,6 @@
 #include "controls/TTKnob.h"
 #include "platform/screen/CurveView.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/Label.h"
 
 #include <numbers>
 
@@ -18,8 +17,7 @@ constexpr float knobColumnInset = 120;
 constexpr float cutoffKnobTop = 60;
 constexpr float resonanceKnobTop = 134;
 constexpr platform::Rect effectsButtonFrame { 272, 148, 32, 32 };
-constexpr platform::Rect captionFrame { 90, 140, 200, 20 };
-// A quarter turn makes the caption read upright on the landscape screen.
+// A quarter turn makes the trace read upright on the landscape screen.
 constexpr auto quarterTurn = static_cast<float>(std::numbers::pi / 2);
 // The plot of the background's display, as a person sees it: 354 by 98
 // points, its centre at the panel's portrait (97, 215). The trace is turned a
@@ -39,7 +37,6 @@ TTEffectsView::TTEffectsView(platform::Rect frame)
     m_view->addSubview(m_effectsOn);
     m_view->addSubview(m_cutoffKnob);
     m_view->addSubview(m_resonanceKnob);
-    addCaption();
     addResponseCurve();
     m_view->animateFrame(frame, slideDuration);
 }
@@ -69,16 +66,6 @@ void TTEffectsView::addEffectsButton()
 {
     m_effectsOn = std::make_shared<TTEffectsButton>(effectsButtonFrame);
     m_effectsOn->initImagesAndDelegate(m_asEffectsDelegate);
-}
-
-void TTEffectsView::addCaption()
-{
-    m_captionLabel = std::make_shared<platform::Label>(captionFrame);
-    m_captionLabel->setBackgroundColor(platform::Color::clear());
-    m_captionLabel->setTextAlignment(platform::TextAlignment::Left);
-    m_captionLabel->setTransform(platform::AffineTransform::rotation(quarterTurn));
-    m_captionLabel->setText(caption);
-    m_view->addSubview(m_captionLabel);
 }
 
 void TTEffectsView::addResponseCurve()

@@ -12,13 +12,12 @@ class TTKnob;
 
 namespace platform {
 class CurveView;
-class Label;
 class View;
 }
 
 // The effects panel: a plain object that builds the panel's view (a
-// background, the cutoff and resonance knobs, their caption and the filter's
-// on/off button), slides it in from one panel height below, and passes the
+// background, which names the knobs, the cutoff and resonance knobs and the
+// filter's on/off button), slides it in from one panel height below, and passes the
 // knobs' values to the player. It keeps no settings of its own: the knobs
 // and the button are read back from the player at each opening.
 //
@@ -29,7 +28,6 @@ class TTEffectsView final : public TTKnobDelegate, public TTEffectsDelegate {
 public:
     static constexpr int32_t cutoffTag = 1;
     static constexpr int32_t resonanceTag = 2;
-    static constexpr const char* caption = "    Cutoff  Resonance";
     static constexpr double slideDuration = 0.4;
 
     // `frame` is where the panel comes to rest.
@@ -58,7 +56,6 @@ public:
     const std::shared_ptr<TTKnob>& cutoffKnob() const { return m_cutoffKnob; }
     const std::shared_ptr<TTKnob>& resonanceKnob() const { return m_resonanceKnob; }
     const std::shared_ptr<TTEffectsButton>& effectsOn() const { return m_effectsOn; }
-    const std::shared_ptr<platform::Label>& captionLabel() const { return m_captionLabel; }
     // The display's trace of the filter for the knobs' settings.
     const std::shared_ptr<platform::CurveView>& responseCurve() const { return m_responseCurve; }
 
@@ -66,7 +63,6 @@ private:
     void addBackground();
     void addKnobs(float width);
     void addEffectsButton();
-    void addCaption();
     void addResponseCurve();
     void showResponse();
 
@@ -75,7 +71,6 @@ private:
     std::shared_ptr<TTKnob> m_resonanceKnob;
     std::weak_ptr<TTAudioPlayer> m_audioPlayer;
     std::shared_ptr<TTEffectsButton> m_effectsOn;
-    std::shared_ptr<platform::Label> m_captionLabel;
     std::shared_ptr<platform::CurveView> m_responseCurve;
     // The button holds its receiver weakly; this non-owning handle with the
     // panel's lifetime is what it holds while the panel is its receiver.

@@ -91,6 +91,12 @@ void TTScratchView::touchesCancelled(const platform::TouchSet& touches)
     touchesEnded(touches);
 }
 
+void TTScratchView::pressStartStop()
+{
+    switchMotor();
+    touchesEnded(platform::TouchSet());
+}
+
 void TTScratchView::touchIsAHold()
 {
     sendSpeed(0);

@@ -52,6 +52,10 @@ public:
     // A touch the platform takes away ends like a lifted finger.
     void touchesCancelled(const platform::TouchSet& touches) override;
 
+    // What a tap on the start/stop key does, for the keyboard: switches the
+    // motor and gives the record the new base speed.
+    void pressStartStop();
+
     // The hold timer's action: the finger stayed still, so the record stops.
     void touchIsAHold();
     void invalidateHoldTimer();

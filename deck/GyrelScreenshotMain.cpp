@@ -1,7 +1,8 @@
-// solmira_screenshot PATH: renders the deck as the program shows it, with a
-// demo record on the platter and the motor running, into a PNG picture. It
-// runs on Qt's offscreen platform unless told otherwise, so it needs no
-// display and makes no sound.
+// solmira_screenshot [--effects] PATH: renders the deck as the program shows
+// it, with a demo record on the platter and the motor running, into a PNG
+// picture; with --effects, the effects screen opened over it. It runs on
+// Qt's offscreen platform unless told otherwise, so it needs no display and
+// makes no sound.
 
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
@@ -12,12 +13,14 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Directories.h"
 #include "platform/screen/Image.h"
+#include "platform/screen/TabBar.h"
 #include "platform/screen/Timer.h"
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -27,6 +30,8 @@ constexpr const char* demoRecord = "Solmira Demo - Breakbeat.wav";
 // Long enough for the platter to come up to speed and the tone arm to move
 // onto the record.
 constexpr double playSeconds = 1.6;
+// Long enough for a screen to slide in over the deck.
+constexpr double slideSeconds = 0.6;
 
 // The picture is written; the process ends at once, without unwinding the
 // application around the motion thread, which runs to the end of the process.
@@ -36,15 +41,34 @@ constexpr double playSeconds = 1.6;
     std::quick_exit(status);
 }
 
+void openTab(GyrelViewController& controller, int32_t tag)
+{
+    for (const auto& item : controller.outlets().tabBar->items()) {
+        if (item->tag() == tag)
+            controller.outlets().tabBar->pickItem(*item);
+    }
+}
+
+void saveSnapshot(const GyrelInterface& interface, const std::string& output)
+{
+    std::shared_ptr<platform::Image> picture = interface.appDelegate->window()->snapshot(2);
+    if (!picture || !picture->save(output)) {
+        std::fprintf(stderr, "could not write %s\n", output.c_str());
+        finish(1);
+    }
+    finish(0);
+}
+
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PATH.png\n", argv[0]);
+    const bool effects = argc == 3 && std::strcmp(argv[1], "--effects") == 0;
+    if (argc != 2 && !effects) {
+        std::fprintf(stderr, "usage: %s [--effects] PATH.png\n", argv[0]);
         return 2;
     }
-    const std::string output = argv[1];
+    const std::string output = argv[argc - 1];
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::AudioOutput::useNullSink();
 
@@ -57,12 +81,10 @@ int main(int argc, char** argv)
             interface.appDelegate->viewController()->choseMP3File(platform::resourceDirectory() + "/" + demoRecord);
             interface.startButton->touchesBegan(platform::TouchSet());
             platform::Timer::scheduled(playSeconds, [&] {
-                std::shared_ptr<platform::Image> picture = interface.appDelegate->window()->snapshot(2);
-                if (!picture || !picture->save(output)) {
-                    std::fprintf(stderr, "could not write %s\n", output.c_str());
-                    finish(1);
-                }
-                finish(0);
+                if (!effects)
+                    saveSnapshot(interface, output);
+                openTab(*interface.appDelegate->viewController(), GyrelViewController::effectsTab);
+                platform::Timer::scheduled(slideSeconds, [&] { saveSnapshot(interface, output); });
             });
         });
         return interface.appDelegate;

@@ -2,6 +2,7 @@
 
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTRepeatButton.h"
+#include "controls/TTScratchView.h"
 #include "controls/TTSpeedButtons.h"
 #include "controls/TTStartButton.h"
 #include "platform/screen/TabBar.h"
@@ -27,14 +28,12 @@ void GyrelViewController::keyPressed(platform::Key key, bool isAutoRepeat)
     // motor, nor a held F-key open a screen over and over.
     if (isAutoRepeat && key != Key::up && key != Key::down)
         return;
-    TTStartButton* start = m_outlets.startButton.get();
     TTSpeedButtons* speeds = m_outlets.speedButtons.get();
     TTRepeatButton* repeat = m_outlets.repeatButton.get();
     TTDeviationSlider* slider = m_outlets.deviationSlider.get();
     switch (key) {
     case Key::space:
-        if (start && canTouch(*start, centerOf(*start)))
-            start->toggleMotor();
+        pressStartStop();
         break;
     case Key::digit3:
     case Key::digit4: {
@@ -64,7 +63,24 @@ void GyrelViewController::keyPressed(platform::Key key, bool isAutoRepeat)
     case Key::f5:
         pickTabAt(static_cast<size_t>(key) - static_cast<size_t>(Key::f1));
         break;
+    case Key::enter:
+    case Key::escape:
+        // Only an alert answers these.
+        break;
     }
+}
+
+// The START/STOP on screen: the deck's own, or the scratch pad's over it.
+void GyrelViewController::pressStartStop()
+{
+    TTStartButton* start = m_outlets.startButton.get();
+    if (start && canTouch(*start, centerOf(*start))) {
+        start->toggleMotor();
+        return;
+    }
+    TTScratchView* pad = m_scratchView.get();
+    if (pad && canTouch(*pad, TTScratchView::startStopKey.center()))
+        pad->pressStartStop();
 }
 
 // F1 to F5 are the tab bar's items in the order a person sees them, top to

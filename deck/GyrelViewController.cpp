@@ -2,6 +2,7 @@
 
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
+#include "audio/UnreadableRecordMessage.h"
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTEffectsView.h"
 #include "controls/TTRepeatButton.h"
@@ -32,8 +33,7 @@ constexpr float tabBarStrip = 50;
 // itself off when its button is pressed.
 void showUnreadableRecordAlert(const char* reason)
 {
-    std::string message = std::string("Solmira can't read this file: ") + (reason ? reason : "");
-    std::make_shared<platform::Alert>("File error", std::move(message), nullptr, "Ok")->show();
+    std::make_shared<platform::Alert>("File error", unreadableRecordMessage(reason), nullptr, "Ok")->show();
 }
 
 bool isScreenTab(int32_t tag)

@@ -170,6 +170,7 @@ private:
     // screen shown over it.
     bool canTouch(const platform::View& control, platform::Point point) const;
     void pickTabAt(size_t index);
+    void pressStartStop();
 
     void follow(platform::Touch& touch, uint32_t disc);
     void startHoldTimer();

@@ -1,9 +1,23 @@
 #pragma once
 
-#include <string_view>
+#include "platform/screen/TextCollator.h"
 
-// The order in which a person reads a list of record names: letters without
-// regard to case, and runs of digits by their value, so "Track 9" comes
-// before "track 10". Names that differ only in case or in leading zeros
-// still get a fixed order.
-bool isReadBefore(std::string_view left, std::string_view right);
+#include <string_view>
+#include <utility>
+
+// The order in which a person reads a list of record names: by the name
+// before its extension, as the reader's locale orders words (accents beside
+// their letters, case aside, numbers by value), so "apple.wav" comes before
+// "Apple 2.wav" and "Track 9.wav" before "track 10.wav". Names read alike
+// still get a fixed order. A comparison for std::sort.
+class RecordNameOrder {
+public:
+    // In the user's locale.
+    RecordNameOrder() = default;
+    explicit RecordNameOrder(platform::TextCollator collator) : m_collator(std::move(collator)) { }
+
+    bool operator()(std::string_view left, std::string_view right) const;
+
+private:
+    platform::TextCollator m_collator;
+};

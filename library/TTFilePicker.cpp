@@ -64,7 +64,7 @@ void TTFilePicker::readDirectory(const std::string& path, std::vector<std::strin
         if (isRecordName(name))
             intoArray.push_back(std::move(name));
     }
-    std::sort(intoArray.begin() + first, intoArray.end(), isReadBefore);
+    std::sort(intoArray.begin() + first, intoArray.end(), RecordNameOrder());
 }
 
 bool TTFilePicker::isRecordName(const std::string& name)

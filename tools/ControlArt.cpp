@@ -18,12 +18,19 @@ const QColor amber(255, 150, 40);
 const QColor red(255, 50, 35);
 
 // Where the fader's knob centre sits along the track, as seen on screen
-// (y downwards): the slider puts it at portrait x = 125 + 10 x deviation,
+// (y downwards): the slider puts it at portrait x = 120 + 10 x deviation,
 // deviation -10..10 being -20 %..+20 %.
 double faderY(double percent)
 {
-    const double portraitX = 125 + 10 * (percent / 2);
+    const double portraitX = 120 + 10 * (percent / 2);
     return 240 - portraitX;
+}
+
+// A mark's legend reads as the deck's pitch read-out does: the factor the
+// record plays at, 1.10 for +10 %.
+QString faderLegend(int percent)
+{
+    return QString::number(1 + percent / 100.0, 'f', 2);
 }
 
 }
@@ -97,22 +104,21 @@ bool ControlArt::drawSliderTrack()
         painter.drawRoundedRect(QRectF(29, faderY(20) - 6, 6, faderY(-20) - faderY(20) + 12), 3, 3);
         painter.setPen(QPen(QColor(255, 255, 255, 45), 0.6));
         painter.drawLine(QPointF(35.3, faderY(20) - 4), QPointF(35.3, faderY(-20) + 4));
-        // Ticks every 2 %, longer every 10 %, on both sides of the slot.
+        // Ticks every 2 %, longer every 10 %, on both sides of the slot; on
+        // the right they stay short, clear of the legends.
         for (int percent = -20; percent <= 20; percent += 2) {
             const double y = faderY(percent);
             const bool major = percent % 10 == 0;
             const double length = major ? 9 : 5;
             painter.setPen(QPen(percent == 0 ? QColor(90, 230, 120) : QColor(190, 192, 200), major ? 1.0 : 0.6));
             painter.drawLine(QPointF(25 - length, y), QPointF(25, y));
-            painter.drawLine(QPointF(39, y), QPointF(39 + length, y));
+            painter.drawLine(QPointF(39, y), QPointF(39 + (major ? 4.5 : 3), y));
         }
-        const QFont small = Finish::font(6.5);
-        Finish::drawEngraved(painter, QRectF(46, faderY(20) - 5, 18, 10), "+", Finish::font(10), legend);
-        Finish::drawEngraved(painter, QRectF(46, faderY(-20) - 5, 18, 10), "\u2212", Finish::font(10), legend);
-        Finish::drawEngraved(painter, QRectF(46, faderY(10) - 5, 18, 10), "10", small, legend);
-        Finish::drawEngraved(painter, QRectF(46, faderY(-10) - 5, 18, 10), "10", small, legend);
-        Finish::drawEngraved(painter, QRectF(46, faderY(0) - 5, 18, 10), "0", small, QColor(90, 230, 120));
-        Finish::drawEngraved(painter, QRectF(0, 226, 64, 10), "PITCH %", Finish::font(5.5), QColor(150, 152, 160));
+        const QFont small = Finish::font(6);
+        for (int percent : { 20, 10, 0, -10, -20 })
+            Finish::drawEngraved(painter, QRectF(45, faderY(percent) - 5, 19, 10), faderLegend(percent), small,
+                                 percent == 0 ? QColor(90, 230, 120) : legend);
+        Finish::drawEngraved(painter, QRectF(0, 226, 64, 10), "PITCH", Finish::font(5.5), QColor(150, 152, 160));
     });
     return canvas.savePng(m_directory, "slider_track");
 }

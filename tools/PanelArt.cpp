@@ -82,21 +82,21 @@ bool PanelArt::drawEffectsPanel()
 {
     // Drawn as seen: 430 wide, 320 tall. The knobs (portrait frames
     // (200, 60) and (200, 134), 64 x 64) sit at seen centres (92, 88) and
-    // (166, 88); the switch (272, 148, 32 x 32) at (164, 32); the caption
-    // (90, 140, 200 x 20, turned) spans x 50..250 at y 120..140.
+    // (166, 88); the switch (272, 148, 32 x 32) at (164, 32).
     Canvas canvas(320, 430);
     Finish::fillBrushedMetal(canvas, 53, 50);
     canvas.drawAsSeen([&](QPainter& painter) {
-        for (const QPointF& knob : { QPointF(92, 88), QPointF(166, 88) })
-            drawRecess(painter, knob, 36);
+        const QPointF cutoff(92, 88);
+        const QPointF resonance(166, 88);
+        constexpr double recessRadius = 36;
+        for (const QPointF& knob : { cutoff, resonance })
+            drawRecess(painter, knob, recessRadius);
         drawRecess(painter, QPointF(164, 32), 18);
-        // A silver name strip for the caption, which is written in black.
-        QLinearGradient strip(0, 120, 0, 140);
-        strip.setColorAt(0, QColor(236, 237, 240));
-        strip.setColorAt(1, QColor(196, 198, 204));
-        painter.setPen(QPen(QColor(20, 20, 24), 0.8));
-        painter.setBrush(strip);
-        painter.drawRoundedRect(QRectF(52, 121, 196, 18), 2, 2);
+        // Each knob's name below its recess, clear of the 0 and 1 of its
+        // scale, which stand inside the recess.
+        const double nameTop = cutoff.y() + recessRadius + 3;
+        Finish::drawEngraved(painter, QRectF(cutoff.x() - 36, nameTop, 72, 11), "CUTOFF", Finish::font(7.5), legend);
+        Finish::drawEngraved(painter, QRectF(resonance.x() - 36, nameTop, 72, 11), "RESONANCE", Finish::font(7.5), legend);
 
         Finish::drawEngraved(painter, QRectF(16, 20, 120, 16), "LOW-PASS FILTER", Finish::font(10), legend);
         Finish::drawEngraved(painter, QRectF(184, 26, 40, 12), "ON/OFF", Finish::font(6), legend);

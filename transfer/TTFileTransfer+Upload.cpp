@@ -4,6 +4,7 @@
 #include "transfer/TTFileTransfer.h"
 
 #include "audio/TTAudioFile.h"
+#include "audio/UnreadableRecordMessage.h"
 #include "library/TTFilePicker.h"
 #include "platform/screen/MainThread.h"
 #include "transfer/ClientConnection.h"
@@ -102,7 +103,7 @@ void TTFileTransfer::createFileDeleteAlert(const std::string& recordName)
 
 void TTFileTransfer::createFileIncorrectAlert(const std::string& errorText)
 {
-    showHttpAlert(std::make_shared<platform::Alert>("File error", "Solmira can't read this file: " + errorText, this, "Ok"));
+    showHttpAlert(std::make_shared<platform::Alert>("File error", unreadableRecordMessage(errorText.c_str()), this, "Ok"));
 }
 
 void TTFileTransfer::alertViewClickedButtonAtIndex(platform::Alert&, int buttonIndex)

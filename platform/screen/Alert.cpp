@@ -115,6 +115,32 @@ void Alert::pressButton(int buttonIndex)
         m_delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
 }
 
+int Alert::defaultButtonIndex() const
+{
+    const int count = static_cast<int>(m_buttonTitles.size());
+    const int firstOther = m_hasCancelButton ? 1 : 0;
+    if (firstOther < count)
+        return firstOther;
+    return count > 0 ? 0 : -1;
+}
+
+int Alert::escapeButtonIndex() const
+{
+    if (m_hasCancelButton || m_buttonTitles.size() == 1)
+        return 0;
+    return -1;
+}
+
+void Alert::keyPressed(Key key, bool isAutoRepeat)
+{
+    if (isAutoRepeat)
+        return;
+    if (key == Key::enter)
+        pressButton(defaultButtonIndex());
+    else if (key == Key::escape)
+        pressButton(escapeButtonIndex());
+}
+
 // The box fits its title (at most two lines), its message (as many lines as
 // the screen leaves room for) and its buttons, centred on the screen.
 Alert::Layout Alert::layout() const
@@ -228,6 +254,12 @@ void Alert::drawContent(QPainter& painter) const
         painter.drawLine(button.topLeft(), button.topRight());
         if (button.left() > parts.box.x())
             painter.drawLine(button.topLeft(), button.bottomLeft());
+        // With a choice to make, the ring shows what Return presses.
+        if (parts.buttons.size() > 1 && static_cast<int>(index) == defaultButtonIndex()) {
+            painter.setPen(QPen(toQColor(WidgetStyle::accent), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(button.adjusted(6, 6, -6, -6), 8, 8);
+        }
         const bool cancel = m_hasCancelButton && index == 0;
         TextLayout title(m_buttonTitles[index], cancel ? cancelButtonFont : buttonFont, frame.width() - 2 * 8,
                          LineBreakMode::TruncateTail, 1);

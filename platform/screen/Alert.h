@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/screen/KeyResponder.h"
 #include "platform/screen/View.h"
 
 #include <string>
@@ -26,8 +27,11 @@ public:
 // landscape), so that no touch reaches the screen beneath. Two buttons sit
 // side by side, the cancel button on the left; three or more are stacked,
 // the cancel button at the bottom. A button is pressed by a touch that goes
-// down and comes up on it. Alerts are shared objects (std::make_shared): the
-// window holds the shown one.
+// down and comes up on it, or from the keyboard, which the alert in front
+// takes while it is up: Return presses the default button (the first of the
+// others, else the cancel button; ringed when there is a choice) and Escape
+// the cancel button (or the only button). Alerts are shared objects
+// (std::make_shared): the window holds the shown one.
 class Alert : public View {
 public:
     // An empty cancel title means no cancel button; the other buttons then
@@ -49,6 +53,12 @@ public:
     // delegate. Only a shown alert's buttons can be pressed, so a press is
     // told once.
     void pressButton(int buttonIndex);
+    // What Return and Escape press; -1 for none.
+    int defaultButtonIndex() const;
+    int escapeButtonIndex() const;
+    // A key pressed while the alert is in front; a held key's repeats press
+    // nothing, so a held Return cannot answer the alert that follows.
+    void keyPressed(Key key, bool isAutoRepeat);
     // The alerts shown on the key window, oldest first, newest last (for tests).
     static std::vector<Alert*> visibleAlerts();
     // The button's rectangle in the alert's coordinates, empty for a bad index

@@ -51,7 +51,8 @@ void addOptions(QCommandLineParser& parser, const Options& options)
 const char* const keyboardHelp =
     "\n"
     "Keyboard:\n"
-    "  Space                         Start or stop the motor.\n"
+    "  Space                         Start or stop the motor (on the deck or the\n"
+    "                                scratch pad).\n"
     "  3, 4                          Choose 33 or 45 rpm.\n"
     "  R                             Switch repeat on or off.\n"
     "  Up, Down                      Raise or lower the pitch by 0.5 %.\n"
@@ -59,6 +60,10 @@ const char* const keyboardHelp =
     "                                click on the fader's knob).\n"
     "  F1 ... F5                     Open the Wi-Fi, effects, records, deck or\n"
     "                                scratch screen.\n"
+    "  Return, Escape                Answer the alert shown: Return presses its\n"
+    "                                default (ringed) button, Escape its cancel\n"
+    "                                button.\n"
+    "  Ctrl+Q                        Quit, as closing the window does.\n"
     "  Each key acts as a touch on its control does: while the motor runs the\n"
     "  record list stays closed, and a control hidden by another screen does\n"
     "  not answer.\n";

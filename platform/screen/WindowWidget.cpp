@@ -1,5 +1,6 @@
 #include "platform/screen/WindowWidget.h"
 
+#include "platform/screen/Alert.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/KeyResponder.h"
 #include "platform/screen/PoolPainting.h"
@@ -72,8 +73,30 @@ std::optional<Key> programKey(const QKeyEvent& event)
     case Qt::Key_F3: return Key::f3;
     case Qt::Key_F4: return Key::f4;
     case Qt::Key_F5: return Key::f5;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::enter;
+    case Qt::Key_Escape: return Key::escape;
     default: return std::nullopt;
     }
+}
+
+// Control+Q quits, as desktop programs do; Shift or the keypad make no
+// difference.
+bool isQuitKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return event.key() == Qt::Key_Q && held == Qt::ControlModifier;
+}
+
+// The alert in front, if one is shown: it takes the keyboard while it is up.
+Alert* frontAlert(const Window& window)
+{
+    const auto& views = window.subviews();
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        if (auto* alert = dynamic_cast<Alert*>(view->get()))
+            return alert;
+    }
+    return nullptr;
 }
 
 }
@@ -201,7 +224,20 @@ void WindowWidget::wheelEvent(QWheelEvent* event)
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (isQuitKey(*event)) {
+        event->accept();
+        // Closing the window is how the program ends, whichever way the
+        // person asks: the sound fades and the output closes as it does
+        // for the window's close button.
+        close();
+        return;
+    }
     std::optional<Key> key = programKey(*event);
+    if (Alert* alert = key ? frontAlert(m_window) : nullptr) {
+        event->accept();
+        alert->keyPressed(*key, event->isAutoRepeat());
+        return;
+    }
     KeyResponder* responder = m_window.keyResponder();
     if (!key || !responder) {
         QWidget::keyPressEvent(event);

@@ -36,30 +36,31 @@ TEST_F(DeviationSlider, SetUpPlacesTheKnobInTheMiddleAndSendsZeroOnce)
     EXPECT_EQ(slider->middle(), 120);
     ASSERT_TRUE(slider->knobView());
     EXPECT_EQ(slider->knobView()->superview(), slider.get());
-    EXPECT_EQ(slider->knobView()->frame(), platform::Rect(110, 17, 30, 30));
+    EXPECT_EQ(slider->knobView()->frame(), platform::Rect(105, 17, 30, 30));
     EXPECT_TRUE(TestPictures::shows(*slider->knobView(), "tovane_knob"));
     // The slider is an image view, which takes no touches until told.
     EXPECT_TRUE(slider->isUserInteractionEnabled());
 }
 
-TEST_F(DeviationSlider, TheKnobJumpsToTheFingerAndDropsPositionsOutOfRange)
+TEST_F(DeviationSlider, TheKnobCentresOnTheFingerAndDropsPositionsOutOfRange)
 {
     struct Case {
         float x;
         std::optional<float> sent; // none: nothing changes, nothing is sent
         float deviation;
-        float knobLeft;
+        float knobCentre;
     };
     // Each move follows the one before on the same finger.
     const std::vector<Case> cases {
-        { 220, 0.2f, 10, 210 },
-        { 221, std::nullopt, 10, 210 },
-        { 120, 0, 0, 110 },
-        { 20, -0.2f, -10, 10 },
-        { 19, std::nullopt, -10, 10 },
-        { 170, 0.1f, 5, 160 },
-        { 70, -0.1f, -5, 60 },
-        { 400, std::nullopt, -5, 60 },
+        { 220, 0.2f, 10, 220 },
+        { 221, std::nullopt, 10, 220 },
+        { 120, 0, 0, 120 },
+        { 20, -0.2f, -10, 20 },
+        { 19, std::nullopt, -10, 20 },
+        { 170, 0.1f, 5, 170 },
+        { 70, -0.1f, -5, 70 },
+        { 123.5f, 0.007f, 0.35f, 123.5f },
+        { 400, std::nullopt, 0.35f, 123.5f },
     };
     Finger finger(*slider);
     finger.began({ 120, 30 });
@@ -74,7 +75,7 @@ TEST_F(DeviationSlider, TheKnobJumpsToTheFingerAndDropsPositionsOutOfRange)
             EXPECT_TRUE(notifier.values.empty());
         }
         EXPECT_FLOAT_EQ(slider->deviation(), c.deviation);
-        EXPECT_FLOAT_EQ(slider->knobView()->frame().x(), c.knobLeft);
+        EXPECT_FLOAT_EQ(slider->knobView()->frame().center().x, c.knobCentre);
         EXPECT_EQ(slider->knobView()->frame().y(), 17);
     }
 }
@@ -96,7 +97,7 @@ TEST_F(DeviationSlider, ATouchThatBeginsAndEndsWithoutMovingChangesNothing)
     finger.cancelled({ 200, 30 });
     EXPECT_TRUE(notifier.values.empty());
     EXPECT_EQ(slider->deviation(), 0);
-    EXPECT_EQ(slider->knobView()->frame().x(), 110);
+    EXPECT_EQ(slider->knobView()->frame().x(), 105);
 }
 
 TEST_F(DeviationSlider, SetValueIgnoresValuesOutOfRange)
@@ -123,7 +124,7 @@ TEST_F(DeviationSlider, WithoutANotifierTheKnobStillMoves)
     finger.began({ 120, 30 });
     finger.moved({ 220, 30 });
     EXPECT_EQ(slider->deviation(), 10);
-    EXPECT_EQ(slider->knobView()->frame().x(), 210);
+    EXPECT_EQ(slider->knobView()->frame().x(), 205);
 }
 
 TEST(DeviationSliderWithoutPictures, WorksWithAMissingKnobPicture)
@@ -137,7 +138,7 @@ TEST(DeviationSliderWithoutPictures, WorksWithAMissingKnobPicture)
     Finger finger(*slider);
     finger.began({ 120, 30 });
     finger.moved({ 220, 30 });
-    EXPECT_EQ(slider->knobView()->frame(), platform::Rect(210, 17, 30, 30));
+    EXPECT_EQ(slider->knobView()->frame(), platform::Rect(205, 17, 30, 30));
     EXPECT_THAT(notifier.values, ::testing::Pointwise(::testing::FloatEq(), std::vector<float> { 0, 0.2f }));
 }
 

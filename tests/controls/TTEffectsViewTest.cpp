@@ -7,7 +7,6 @@
 #include "controls/TTKnob.h"
 #include "platform/screen/CurveView.h"
 #include "platform/screen/Application.h"
-#include "platform/screen/Label.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/LoadedRecord.h"
 
@@ -31,10 +30,10 @@ protected:
     TTEffectsView panel { restingFrame };
 };
 
-TEST_F(EffectsPanel, BuildsTheBackgroundButtonKnobsAndCaptionInOrder)
+TEST_F(EffectsPanel, BuildsTheBackgroundButtonKnobsAndTraceInOrder)
 {
     const auto& children = panel.view()->subviews();
-    ASSERT_EQ(children.size(), 6u);
+    ASSERT_EQ(children.size(), 5u);
     auto background = std::dynamic_pointer_cast<platform::ImageView>(children[0]);
     ASSERT_TRUE(background);
     EXPECT_TRUE(TestPictures::shows(*background, "effectsview"));
@@ -43,8 +42,7 @@ TEST_F(EffectsPanel, BuildsTheBackgroundButtonKnobsAndCaptionInOrder)
     EXPECT_EQ(children[1], panel.effectsOn());
     EXPECT_EQ(children[2], panel.cutoffKnob());
     EXPECT_EQ(children[3], panel.resonanceKnob());
-    EXPECT_EQ(children[4], panel.captionLabel());
-    EXPECT_EQ(children[5], panel.responseCurve());
+    EXPECT_EQ(children[4], panel.responseCurve());
 
     EXPECT_EQ(panel.cutoffKnob()->frame(), platform::Rect(200, 60, 64, 64));
     EXPECT_EQ(panel.resonanceKnob()->frame(), platform::Rect(200, 134, 64, 64));
@@ -52,13 +50,6 @@ TEST_F(EffectsPanel, BuildsTheBackgroundButtonKnobsAndCaptionInOrder)
     EXPECT_EQ(panel.resonanceKnob()->tag(), 2);
     EXPECT_EQ(panel.effectsOn()->frame(), platform::Rect(272, 148, 32, 32));
     EXPECT_TRUE(TestPictures::shows(*panel.effectsOn(), "effects_off"));
-
-    const platform::Label& caption = *panel.captionLabel();
-    EXPECT_EQ(caption.text(), "    Cutoff  Resonance");
-    EXPECT_EQ(caption.frame(), platform::Rect(90, 140, 200, 20));
-    EXPECT_EQ(caption.transform(), platform::AffineTransform::rotation(1.5707963705062866f));
-    EXPECT_EQ(caption.textAlignment(), platform::TextAlignment::Left);
-    EXPECT_TRUE(caption.backgroundColor().isClear());
 }
 
 TEST_F(EffectsPanel, SlidesInFromOnePanelHeightBelow)
@@ -109,8 +100,8 @@ TEST_F(EffectsPanel, ClosingTakesTheControlsOffItsView)
         knob = other.cutoffKnob();
     }
     EXPECT_TRUE(knob.expired());
-    // The background and the caption are the view's own.
-    EXPECT_EQ(view->subviews().size(), 2u);
+    // The background, which names the knobs, is the view's own.
+    EXPECT_EQ(view->subviews().size(), 1u);
 }
 
 TEST_F(EffectsPanel, APlayerReleasedUnderAnOpenPanelIsReachedNoMore)

@@ -212,6 +212,24 @@ TEST_F(ScratchPad, TapsInTheStartStopAreaSwitchTheMotor)
     EXPECT_THAT(speeds(), Pointwise(FloatEq(), std::vector<float> { 0, 0 }));
 }
 
+// The keyboard's way to the pad's key: what a tap on it does.
+TEST_F(ScratchPad, PressStartStopDoesWhatATapOnTheKeyDoes)
+{
+    openPad();
+    pad->pressStartStop();
+    EXPECT_TRUE(speedHandler->isSpinning());
+    EXPECT_FLOAT_EQ(pad->turnTableSpeed(), 1);
+    EXPECT_FALSE(pad->runningLight()->isHidden());
+    EXPECT_THAT(speeds(), Pointwise(FloatEq(), std::vector<float> { 1, 1 }));
+
+    player->clearSpeeds();
+    pad->pressStartStop();
+    EXPECT_FALSE(speedHandler->isSpinning());
+    EXPECT_EQ(pad->turnTableSpeed(), 0);
+    EXPECT_TRUE(pad->runningLight()->isHidden());
+    EXPECT_THAT(speeds(), Pointwise(FloatEq(), std::vector<float> { 0, 0 }));
+}
+
 TEST_F(ScratchPad, LightsItsStartStopKeyWhileTheMotorRuns)
 {
     const std::shared_ptr<platform::ImageView>& light = pad->runningLight();

@@ -7,12 +7,15 @@
 #include "controls/TTStartButton.h"
 #include "deck/GyrelStartButton.h"
 #include "deck/GyrelViewController.h"
+#include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,49 @@ TEST_F(DeckLayout, TheFaderIsTheWidthItsKnobFollowsTheFingerAt)
 {
     EXPECT_EQ(deck.controller().outlets().deviationSlider->bounds().width(), 240);
     EXPECT_EQ(deck.interface().speedButtons->bounds().height(), 90) << "33 where y < 45, 45 from there on";
+}
+
+// Through the real window at its opening 2x scale: the finger takes the
+// knob by its centre and drags it 100 pixels up.
+TEST_F(DeckLayout, TheFadersKnobStaysUnderTheFingerAndItsMarkReadsAsTheReadOut)
+{
+    const auto& outlets = deck.controller().outlets();
+    const platform::View& knob = *outlets.deviationSlider->knobView();
+    const Point grab = deck.landscapeCenterOf(knob);
+    deck.press(grab);
+    for (int step = 1; step <= 10; ++step) {
+        const Point finger { grab.x, grab.y - 5.0f * static_cast<float>(step) };
+        deck.moveTo(finger);
+        Deck::settle(0);
+        const Point seen = deck.landscapeCenterOf(knob);
+        EXPECT_NEAR(seen.x, finger.x, 0.01) << "step " << step;
+        EXPECT_NEAR(seen.y, finger.y, 0.01) << "step " << step;
+    }
+    deck.release({ grab.x, grab.y - 50 });
+    Deck::settle(0);
+    EXPECT_FLOAT_EQ(outlets.deviationSlider->deviation(), 5);
+    EXPECT_EQ(outlets.deviationText->text(), "45\u2009\u00d7\u20091.10");
+}
+
+// The track's long ticks stand every 10 % (1.10, 1.00, 0.90 ... on its
+// legends); the knob's centre, where its index line is, must sit on the
+// tick of the value it sends.
+TEST_F(DeckLayout, TheKnobsIndexSitsOnTheTracksTickForEveryTenPercent)
+{
+    TTDeviationSlider& slider = *deck.controller().outlets().deviationSlider;
+    ASSERT_TRUE(slider.image());
+    const QImage& track = slider.image()->pixels();
+    const float pixelsPerPoint = static_cast<float>(track.width()) / slider.bounds().width();
+    // A portrait y that only the long ticks beside the slot reach.
+    const int tickRow = static_cast<int>(18 * pixelsPerPoint);
+    auto brightness = [&](float x) { return qGray(track.pixel(static_cast<int>(x * pixelsPerPoint), tickRow)); };
+    for (float deviation : { -10.f, -5.f, 0.f, 5.f, 10.f }) {
+        slider.setValue(deviation);
+        const float centre = slider.knobView()->frame().center().x;
+        EXPECT_GT(std::max(brightness(centre - 0.25f), brightness(centre + 0.25f)), 120) << "a tick under the knob at " << deviation;
+        EXPECT_LT(brightness(centre + 3), 80) << "the plate beside the tick at " << deviation;
+        EXPECT_LT(brightness(centre - 3), 80) << "the plate beside the tick at " << deviation;
+    }
 }
 
 

@@ -1,14 +1,17 @@
 // The keyboard as a person uses it, headless: synthetic key presses on the
 // real window reach the deck's controls and do what touching them does,
-// with the same locks.
+// with the same locks; they answer an alert while it is up, and Ctrl+Q
+// closes the window.
 
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTRepeatButton.h"
+#include "controls/TTScratchView.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/screen/Alert.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/TabBar.h"
@@ -23,7 +26,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
+
+struct RecordingAlertDelegate : platform::AlertDelegate {
+    void alertViewClickedButtonAtIndex(platform::Alert&, int buttonIndex) override { pressed.push_back(buttonIndex); }
+    std::vector<int> pressed;
+};
 
 class Shortcuts : public ::testing::Test {
 protected:
@@ -62,6 +75,14 @@ protected:
         }
         ADD_FAILURE() << "no tab item tagged " << tag;
         return *outlets().tabBar->items().front();
+    }
+    // Chooses a file that is no record, so the deck shows its "File error".
+    void chooseUnreadableRecord()
+    {
+        const std::string path = deck.music().file("notes.wav").string();
+        std::ofstream(path) << "These are my notes, not a record.\n";
+        controller().choseMP3File(path);
+        Deck::settle(0);
     }
     platform::Point knobCenter() { return deck.landscapeCenterOf(*slider().knobView()); }
     // Presses and lifts the mouse at `point`, the press `milliseconds` after
@@ -272,6 +293,104 @@ TEST_F(Shortcuts, HeldKeysAndDesktopCombinationsDoNotAct)
     EXPECT_FALSE(controller().audioRepeats());
     EXPECT_FALSE(speedHandler().isSpinning());
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
+}
+
+}
+
+namespace {
+
+TEST_F(Shortcuts, SpaceStartsAndStopsTheMotorFromTheScratchPadsOwnKey)
+{
+    key(Qt::Key_F5);
+    TTScratchView* pad = controller().scratchView();
+    ASSERT_NE(pad, nullptr);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(speedHandler().isSpinning());
+    EXPECT_TRUE(pad->spinning());
+    EXPECT_FLOAT_EQ(pad->turnTableSpeed(), speedHandler().turntableSpeed());
+    EXPECT_FALSE(pad->runningLight()->isHidden()) << "its key lights up";
+    key(Qt::Key_Space);
+    EXPECT_FALSE(speedHandler().isSpinning());
+    EXPECT_FALSE(pad->spinning());
+    EXPECT_TRUE(pad->runningLight()->isHidden());
+}
+
+TEST_F(Shortcuts, ReturnAndEscapeDismissTheFileErrorAndItHoldsEveryOtherKey)
+{
+    for (Qt::Key dismiss : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape }) {
+        SCOPED_TRACE(dismiss);
+        chooseUnreadableRecord();
+        ASSERT_EQ(platform::Alert::visibleAlerts().size(), 1u);
+        // Up, the alert takes the keyboard: nothing reaches the deck beneath.
+        key(Qt::Key_Space);
+        key(Qt::Key_F2);
+        key(Qt::Key_R);
+        EXPECT_FALSE(speedHandler().isSpinning());
+        EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
+        EXPECT_FALSE(controller().audioRepeats());
+        key(dismiss, dismiss == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(platform::Alert::visibleAlerts().empty());
+        // Then the deck's keys answer again.
+        key(Qt::Key_Space);
+        EXPECT_TRUE(speedHandler().isSpinning());
+        key(Qt::Key_Space);
+    }
+}
+
+TEST_F(Shortcuts, ReturnAnswersYesAndEscapeNoToTheAlertInFront)
+{
+    struct Case {
+        Qt::Key key;
+        int pressed;
+    };
+    const Case cases[] = { { Qt::Key_Return, 1 }, { Qt::Key_Escape, 0 } };
+    for (const Case& c : cases) {
+        RecordingAlertDelegate behind;
+        RecordingAlertDelegate front;
+        auto first = std::make_shared<platform::Alert>("Delete file?", "Do you want to delete\n'a.wav'?", &behind, "No",
+                                                       std::vector<std::string> { "Yes" });
+        auto second = std::make_shared<platform::Alert>("Upload file?", "Do you want to upload\n'b.wav'?", &front, "No",
+                                                        std::vector<std::string> { "Yes" });
+        first->show();
+        second->show();
+        key(c.key);
+        EXPECT_EQ(front.pressed, std::vector<int> { c.pressed });
+        EXPECT_TRUE(behind.pressed.empty()) << "only the alert in front answers";
+        key(c.key);
+        EXPECT_EQ(behind.pressed, std::vector<int> { c.pressed });
+        EXPECT_TRUE(platform::Alert::visibleAlerts().empty());
+    }
+}
+
+TEST_F(Shortcuts, AHeldReturnDoesNotAnswerTheAlertThatFollows)
+{
+    RecordingAlertDelegate delegate;
+    auto alert = std::make_shared<platform::Alert>("Upload file?", "Do you want to upload\n'b.wav'?", &delegate, "No",
+                                                   std::vector<std::string> { "Yes" });
+    alert->show();
+    heldKey(Qt::Key_Return);
+    EXPECT_TRUE(delegate.pressed.empty());
+    EXPECT_TRUE(alert->isVisible());
+    key(Qt::Key_Return);
+    EXPECT_EQ(delegate.pressed, std::vector<int> { 1 });
+}
+
+TEST_F(Shortcuts, ControlQClosesTheWindowAsItsCloseButtonDoes)
+{
+    ASSERT_TRUE(widget()->isVisible());
+    key(Qt::Key_Q);
+    key(Qt::Key_Q, Qt::AltModifier);
+    EXPECT_TRUE(widget()->isVisible()) << "Q alone, or with Alt, is no quit";
+    key(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(widget()->isVisible());
+}
+
+TEST_F(Shortcuts, ControlQQuitsWhileAnAlertIsUp)
+{
+    chooseUnreadableRecord();
+    ASSERT_EQ(platform::Alert::visibleAlerts().size(), 1u);
+    key(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(widget()->isVisible());
 }
 
 }

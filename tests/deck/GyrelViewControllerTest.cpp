@@ -354,6 +354,10 @@ TEST_F(DeckScreen, ARecordThatCannotBeReadChangesNothingAndSaysWhy)
     const Case cases[] = {
         { "mono.wav", [](const std::filesystem::path& path) { return fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, fixtures::patternSamples(4410, 1)); },
           "Unsupported file format" },
+        { "24-bit.wav", [](const std::filesystem::path& path) { return fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, fixtures::patternSamples(4410, 2)); },
+          "Unsupported file format" },
+        { "mono.ogg", [](const std::filesystem::path& path) { return fixtures::writeSoundFile(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, fixtures::patternSamples(4410, 1)); },
+          "Only stereo records can be played" },
         { "text.wav", [](const std::filesystem::path& path) { return fixtures::writeText(path, "not a record at all"); },
           "Audio format not recognised" },
     };
@@ -379,7 +383,9 @@ TEST_F(DeckScreen, ARecordThatCannotBeReadChangesNothingAndSaysWhy)
         std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1u) << c.name;
         EXPECT_EQ(alerts[0]->title(), "File error");
-        EXPECT_EQ(alerts[0]->message(), std::string("Solmira can't read this file: ") + c.reason);
+        // The reader's reason, then what to convert the file to.
+        EXPECT_EQ(alerts[0]->message(), std::string("Solmira can't read this file: ") + c.reason
+                      + ".\nSolmira plays 16-bit stereo WAVE, AIFF or Ogg Vorbis at 8, 22.05, 44.1 or 48 kHz.");
         EXPECT_EQ(alerts[0]->buttonTitles(), std::vector<std::string> { "Ok" });
         alerts[0]->pressButton(0);
         Deck::settle();

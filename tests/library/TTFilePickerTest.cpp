@@ -120,38 +120,62 @@ TEST_F(RecordLibrary, ListsEachDirectoryAsAPersonReadsIt)
 {
     for (const char* name : { "track 10.wav", "Track 9.wav", "b.ogg", "A.aiff", "track 2.wav", "a.wav" })
         touch(music / name);
-    for (const char* name : { "Zebra.wav", "demo 1.ogg", "Demo 01.wav" })
+    for (const char* name : { "Zebra.wav", "éclair.ogg", "demo 1.ogg", "Demo 01.wav" })
         touch(resources / name);
 
+    // In the user's locale, whichever it is: these read alike in all.
     EXPECT_EQ(TTFilePicker::readFileList(),
               (std::vector<std::string> { "A.aiff", "a.wav", "b.ogg", "track 2.wav", "Track 9.wav", "track 10.wav",
-                                          "demo 1.ogg", "Demo 01.wav", "Zebra.wav" }));
+                                          "demo 1.ogg", "Demo 01.wav", "éclair.ogg", "Zebra.wav" }));
 }
 
-TEST(RecordNameOrder, ReadsLettersWithoutCaseAndNumbersByValue)
+TEST(RecordNameOrder, ReadsNamesAsTheLocaleOrdersWordsAndNumbersByValue)
 {
     struct Case {
+        int line;
+        const char* locale;
         const char* left;
         const char* right;
         bool leftFirst;
     };
     const Case cases[] = {
-        { "apple.wav", "Banana.wav", true },
-        { "Banana.wav", "apple.wav", false },
-        { "track 9.wav", "track 10.wav", true },
-        { "track 10.wav", "track 9.wav", false },
-        { "take 007.wav", "take 8.wav", true },
-        { "mix.wav", "mix 2.wav", false }, // "." reads after " "
-        { "a", "ab", true },
-        { "ab", "a", false },
-        { "12", "012", false }, // equal as read: a fixed order still
-        { "012", "12", true },
-        { "B.wav", "b.wav", true },
-        { "same", "same", false },
-        { "x99999999999999999999", "x100000000000000000000", true }, // beyond any integer type
+        { __LINE__, "en_GB", "apple.wav", "Banana.wav", true },
+        { __LINE__, "en_GB", "Banana.wav", "apple.wav", false },
+        { __LINE__, "en_GB", "track 9.wav", "track 10.wav", true },
+        { __LINE__, "en_GB", "track 10.wav", "track 9.wav", false },
+        { __LINE__, "en_GB", "take 007.wav", "take 8.wav", true },
+        { __LINE__, "en_GB", "x99999999999999999999.wav", "x100000000000000000000.wav", true }, // beyond any integer type
+        // A name comes before the longer names it begins, whatever its
+        // extension.
+        { __LINE__, "en_GB", "apple.wav", "Apple 2.wav", true },
+        { __LINE__, "en_GB", "Apple 2.wav", "apple.wav", false },
+        { __LINE__, "en_GB", "mix.wav", "mix 2.aiff", true },
+        { __LINE__, "en_GB", "a", "ab", true },
+        { __LINE__, "en_GB", "ab", "a", false },
+        // Accented letters stand beside their own letters, not after "z".
+        { __LINE__, "en_GB", "Ärger.wav", "Banana.wav", true },
+        { __LINE__, "en_GB", "éclair.ogg", "zulu.wav", true },
+        { __LINE__, "en_GB", "Überschall.wav", "zulu.wav", true },
+        { __LINE__, "en_GB", "Ümlaut.wav", "Unten.wav", true },
+        { __LINE__, "en_GB", "eclair.ogg", "éclair.ogg", true },
+        { __LINE__, "de_DE", "Ärger.wav", "Banana.wav", true },
+        // The locale's own alphabet: Swedish puts Ä after Z.
+        { __LINE__, "sv_SE", "zulu.wav", "Ärger.wav", true },
+        { __LINE__, "sv_SE", "Ärger.wav", "zulu.wav", false },
+        // A system that names no locale still reads accents and numbers.
+        { __LINE__, "C", "éclair.ogg", "zulu.wav", true },
+        { __LINE__, "C", "Apple 9.wav", "apple 10.wav", true },
+        // Names read alike still get a fixed order.
+        { __LINE__, "en_GB", "12.wav", "012.wav", false },
+        { __LINE__, "en_GB", "012.wav", "12.wav", true },
+        { __LINE__, "en_GB", "B.wav", "b.wav", true },
+        { __LINE__, "en_GB", "b.wav", "B.wav", false },
+        { __LINE__, "en_GB", "same.wav", "same.wav", false },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(isReadBefore(c.left, c.right), c.leftFirst) << c.left << " / " << c.right;
+    for (const Case& c : cases) {
+        const RecordNameOrder order { platform::TextCollator(c.locale) };
+        EXPECT_EQ(order(c.left, c.right), c.leftFirst) << "line " << c.line << ": " << c.left << " / " << c.right;
+    }
 }
 
 TEST_F(RecordLibrary, ListsASubdirectoryNamedLikeARecordAndChoosesIt)

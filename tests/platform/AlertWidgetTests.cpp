@@ -106,6 +106,49 @@ TEST_F(AlertTest, PressButtonTellsItsIndexOnce)
     }
 }
 
+TEST_F(AlertTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton)
+{
+    struct Case {
+        int line;
+        std::string cancel;
+        std::vector<std::string> others;
+        std::vector<int> afterReturn; // what each key presses; empty: nothing
+        std::vector<int> afterEscape;
+    };
+    const Case cases[] = {
+        { __LINE__, "No", { "Yes" }, { 1 }, { 0 } },
+        { __LINE__, "Ok", {}, { 0 }, { 0 } },
+        { __LINE__, "Cancel", { "One", "Two" }, { 1 }, { 0 } },
+        // Without a cancel button the only button is the way out, and of
+        // several none is.
+        { __LINE__, "", { "OK" }, { 0 }, { 0 } },
+        { __LINE__, "", { "One", "Two" }, { 0 }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        for (Key key : { Key::enter, Key::escape }) {
+            delegate.presses.clear();
+            auto alert = show(c.cancel, c.others);
+            alert->keyPressed(key, false);
+            const std::vector<int>& expected = key == Key::enter ? c.afterReturn : c.afterEscape;
+            EXPECT_EQ(delegate.presses, expected);
+            EXPECT_EQ(alert->isVisible(), expected.empty());
+            alert->pressButton(0);
+        }
+    }
+}
+
+TEST_F(AlertTest, OtherKeysAndHeldKeysPressNothing)
+{
+    auto alert = show("No", { "Yes" });
+    for (Key key : { Key::space, Key::letterR, Key::f1, Key::up })
+        alert->keyPressed(key, false);
+    alert->keyPressed(Key::enter, true);
+    alert->keyPressed(Key::escape, true);
+    EXPECT_TRUE(delegate.presses.empty());
+    EXPECT_TRUE(alert->isVisible());
+}
+
 TEST_F(AlertTest, KeepsTheWindowAsTheOnlyOwnerAliveThroughTheDelegateCall)
 {
     std::weak_ptr<Alert> watched;

@@ -81,7 +81,7 @@ TEST(SolmiraManual, TheManualPageAndTheReadmeListEveryOptionAndShortcut)
         EXPECT_NE(manual.find(inRoff(option)), std::string::npos) << option << " is not in the manual page";
 
     const std::set<std::string> keys = shortcutKeys(listed);
-    EXPECT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys.size(), 8u);
     for (const std::string& key : keys) {
         // "3, 4" is ".BR 3 \", \" 4" in roff; each key name on its own.
         std::istringstream names(std::regex_replace(key, std::regex(",|\\.\\.\\."), " "));

@@ -149,6 +149,32 @@ TEST(GeneratedPictures, ToneArmCarriesItsStylusAndPivotWhereTheMotionDisplayExpe
         EXPECT_LT(alphaAt(arm, 4, y), 255) << "at y " << y;
 }
 
+// The panel's picture names each knob (portrait frames (200, 60) and
+// (200, 134), 64 x 64) just below it on screen, in the strip of portrait x
+// 182 to 196 that the knobs and the numbers of their scales leave free:
+// engraved letters on the panel's metal, not a bright box.
+TEST(GeneratedPictures, EffectsPanelNamesEachKnobOnItsMetalBelowIt)
+{
+    const QImage panel = load("effectsview@2x.png");
+    ASSERT_FALSE(panel.isNull());
+    for (int knobTop : { 60, 134 }) {
+        SCOPED_TRACE(knobTop);
+        int brightest = 0;
+        int bright = 0;
+        int pixels = 0;
+        for (int y = knobTop * 2; y < (knobTop + 64) * 2; ++y) {
+            for (int x = 182 * 2; x < 196 * 2; ++x) {
+                const int gray = qGray(panel.pixel(x, y));
+                brightest = std::max(brightest, gray);
+                bright += gray > 150;
+                ++pixels;
+            }
+        }
+        EXPECT_GT(brightest, 180) << "the knob's name";
+        EXPECT_LT(bright, pixels / 4) << "the metal around its letters";
+    }
+}
+
 struct Record {
     const char* fileName;
     int format;

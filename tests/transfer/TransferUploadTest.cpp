@@ -144,7 +144,8 @@ TEST_F(Upload, AFileTheReaderRefusesIsRemovedWithAnErrorAndTheOldRecordStays)
     this->answer("Upload file?", yes);
     platform::Alert* error = waitForAlert("File error");
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Solmira can't read this file: Audio format not recognised");
+    EXPECT_EQ(error->message(), "Solmira can't read this file: Audio format not recognised.\n"
+                                "Solmira plays 16-bit stereo WAVE, AIFF or Ogg Vorbis at 8, 22.05, 44.1 or 48 kHz.");
     EXPECT_EQ(error->buttonTitles(), (std::vector<std::string> { "Ok" }));
     EXPECT_TRUE(pumpUntil([&] { return musicNames() == std::vector<std::string> { "notes.wav" }; }))
         << "the refused file goes while the alert is up";
