@@ -106,6 +106,13 @@ void TTFileTransfer::createFileIncorrectAlert(const std::string& errorText)
     showHttpAlert(std::make_shared<platform::Alert>("File error", unreadableRecordMessage(errorText.c_str()), this, "Ok"));
 }
 
+// The file could not be stored: its reason alone, for what Solmira plays is
+// not what went wrong.
+void TTFileTransfer::createUploadFailureAlert(const std::string& reason)
+{
+    showHttpAlert(std::make_shared<platform::Alert>("File error", reason, this, "Ok"));
+}
+
 void TTFileTransfer::alertViewClickedButtonAtIndex(platform::Alert&, int buttonIndex)
 {
     m_httpAlertIsOK.store(static_cast<uint8_t>(buttonIndex), std::memory_order_relaxed);
@@ -242,7 +249,7 @@ void TTFileTransfer::keepIfPlayable(std::unique_ptr<IncomingFile> file, const st
 
 void TTFileTransfer::reportUploadFailure(const std::string& reason)
 {
-    ask(&TTFileTransfer::createFileIncorrectAlert, reason);
+    ask(&TTFileTransfer::createUploadFailureAlert, reason);
 }
 
 // Delete

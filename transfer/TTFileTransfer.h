@@ -107,6 +107,7 @@ public:
     void createFileUploadAlert(const std::string& fileName);
     void createFileDeleteAlert(const std::string& recordName);
     void createFileIncorrectAlert(const std::string& errorText);
+    void createUploadFailureAlert(const std::string& reason);
     void alertViewClickedButtonAtIndex(platform::Alert& alert, int buttonIndex) override;
 
     // The upload's display (main thread).
