@@ -191,7 +191,7 @@ std::string TTSettingsView::stateText() const
         text = m_choices.recordSampleRate > 0 ? "Open: no sound device (playing without sound)\n"
                                               : "Open: nothing yet (it opens with the first record)\n";
     } else {
-        text = "Open: " + state.device + "\n" + std::to_string(std::lround(state.sampleRate)) + " Hz, period "
+        text = "Open: " + shownName(state.device) + "\n" + std::to_string(std::lround(state.sampleRate)) + " Hz, period "
             + (state.periodFrames ? std::to_string(state.periodFrames) + " frames" : std::string("not known yet")) + "\n";
     }
     text += "Latency: " + milliseconds(TTAudioPlayer::queuedSeconds(rate) + state.deviceLatencySeconds);
