@@ -125,7 +125,6 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
     return parser.errorText();
 }
 
-
 // The options whose values the program keeps between runs, one line each;
 // each is saved under its long name, as the text the option takes.
 const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency };
@@ -226,18 +225,6 @@ CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved)
         || readValues(withSaved, savedOptions, result.options))
         return fail(parseError(withSaved, arguments, savedOptions));
     return result;
-}
-
-const std::vector<std::string>& rememberedChoices()
-{
-    static const std::vector<std::string> names = [] {
-        Options options;
-        std::vector<std::string> names;
-        for (const QCommandLineOption Options::*choice : remembered)
-            names.push_back((options.*choice).names().first().toStdString());
-        return names;
-    }();
-    return names;
 }
 
 std::string latencyName(LatencyMode mode)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -32,14 +31,12 @@ class SettingsFile;
 
 // Reads the program's arguments. Needs no display and no application object,
 // so --help and a wrong option answer where no window can be opened. A
-// remembered choice (see rememberedChoices) that the arguments leave out
+// remembered choice (the output and the latency, each saved under its
+// option's name as the text the option takes) that the arguments leave out
 // takes its value from `saved` when there is one; an option given on the
 // command line holds for this run and is not saved.
 CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved = nullptr);
 
-// The options whose values the program keeps between runs, each under its
-// own name ("output", "latency"), as text the option itself takes.
-const std::vector<std::string>& rememberedChoices();
 // What --latency takes for `mode`: "standard" or "low".
 std::string latencyName(LatencyMode mode);
 
