@@ -35,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numbers>
@@ -271,6 +273,40 @@ TEST_F(SettingsEndToEnd, FullScreenIsSwitchedAndTheWindowOpensAsItWasLeft)
     controller().outlets().window->setFullScreen(false);
     Deck::settle();
     EXPECT_EQ(controller().outlets().window->nativeWidget()->size(), QSize(720, 480));
+}
+
+struct PlacementCase {
+    const char* what;
+    std::string file;
+    QPoint position;
+    QSize size;
+    int warnings;
+};
+
+TEST_F(SettingsEndToEnd, TheWindowOpensWhereItWasLeftWhenThatCanBe)
+{
+    const QSize opening(960, 640);
+    const PlacementCase cases[] = {
+        { "as left", "[window]\nx=30\ny=40\nwidth=720\nheight=480\nfullScreen=false\n", QPoint(30, 40), QSize(720, 480), 0 },
+        { "on a screen that has gone", "[window]\nx=90000\ny=40\nwidth=720\nheight=480\n", QPoint(0, 0), QSize(720, 480), 0 },
+        { "a size that is no number", "[window]\nwidth=wide\nheight=480\n", QPoint(0, 0), opening, 1 },
+    };
+    for (const PlacementCase& placement : cases) {
+        SCOPED_TRACE(placement.what);
+        std::filesystem::create_directories(std::filesystem::path(settingsPath()).parent_path());
+        std::ofstream(settingsPath()) << placement.file;
+        ::testing::internal::CaptureStderr();
+        startRun();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), placement.warnings) << err;
+        const QWidget& widget = *controller().outlets().window->nativeWidget();
+        EXPECT_EQ(widget.size(), placement.size);
+        if (!placement.position.isNull()) {
+            EXPECT_EQ(widget.pos(), placement.position);
+        }
+        EXPECT_LT(widget.pos().x(), 90000) << "the window is where a person can reach it";
+        EXPECT_EQ(contents(settingsPath()), placement.file) << "opening is no change of the user's";
+    }
 }
 
 TEST_F(SettingsEndToEnd, TheLastRecordIsSelectedInTheListNextTimeButNotLoaded)
