@@ -206,6 +206,13 @@ double TTAudioPlayer::queuedSeconds(double sampleRate)
     return sampleRate > 0 ? double(std::tuple_size_v<decltype(m_queueBuffers)>) * queueBufferFrames(sampleRate) / sampleRate : 0;
 }
 
+double TTAudioPlayer::queuedSeconds() const
+{
+    if (!m_queue || m_queueFormat.mSampleRate <= 0)
+        return 0;
+    return double(m_queueBuffers.size()) * m_queueBufferSize / m_queueFormat.mBytesPerFrame / m_queueFormat.mSampleRate;
+}
+
 void TTAudioPlayer::setRepeats(bool repeats)
 {
     audioEngineState().audioRepeats.store(repeats, relaxed);

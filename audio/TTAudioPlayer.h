@@ -52,6 +52,9 @@ public:
     // How long the sound queued in front of the output lasts at the latency
     // chosen now, for a record at `sampleRate`.
     static double queuedSeconds(double sampleRate);
+    // How long the sound this player queues in front of its output lasts.
+    // Main thread.
+    double queuedSeconds() const;
 
     // The target speed (1 as recorded, 0 still, negative backwards). Main thread.
     void setSpeed(float speed) override;

@@ -21,7 +21,7 @@ namespace {
 // screen.
 constexpr auto quarterTurn = static_cast<float>(std::numbers::pi / 2);
 // The rate a record plays at most often, for the latency before one is on
-// the deck and where no device tells its own.
+// the deck and a device tells its own.
 constexpr double usualRate = 44100;
 
 // Where things are as a person sees the panel: u across from the left, v
@@ -183,18 +183,19 @@ void TTSettingsView::showChoices()
 std::string TTSettingsView::stateText() const
 {
     const platform::AudioOutputState state = platform::AudioOutput::state();
-    const double rate = m_choices.recordSampleRate > 0 ? m_choices.recordSampleRate
-        : state.sampleRate > 0                         ? state.sampleRate
-                                                       : usualRate;
+    const std::shared_ptr<TTAudioPlayer> player = m_choices.player.lock();
+    // What the record on the deck queues, else what the next one will.
+    const double queued = player ? player->queuedSeconds()
+                                 : TTAudioPlayer::queuedSeconds(state.sampleRate > 0 ? state.sampleRate : usualRate);
     std::string text;
     if (state.device.empty()) {
-        text = m_choices.recordSampleRate > 0 ? "Open: no sound device (playing without sound)\n"
-                                              : "Open: nothing yet (it opens with the first record)\n";
+        text = player ? "Open: no sound device (playing without sound)\n"
+                      : "Open: nothing yet (it opens with the first record)\n";
     } else {
         text = "Open: " + shownName(state.device) + "\n" + std::to_string(std::lround(state.sampleRate)) + " Hz, period "
             + (state.periodFrames ? std::to_string(state.periodFrames) + " frames" : std::string("not known yet")) + "\n";
     }
-    text += "Latency: " + milliseconds(TTAudioPlayer::queuedSeconds(rate) + state.deviceLatencySeconds);
+    text += "Latency: " + milliseconds(queued + state.deviceLatencySeconds);
     if (!state.device.empty())
         text += " (device " + milliseconds(state.deviceLatencySeconds) + ")";
     text += "\nReal-time priority: ";

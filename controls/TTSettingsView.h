@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class TTAudioPlayer;
 class TTSettingsDelegate;
 
 namespace platform {
@@ -31,8 +32,8 @@ public:
         std::string output;
         bool lowLatency { false };
         bool fullScreen { false };
-        // The rate of the record on the deck; 0 without one.
-        double recordSampleRate { 0 };
+        // The record's player on the deck, if there is one.
+        std::weak_ptr<TTAudioPlayer> player;
     };
 
     static constexpr const char* defaultOutputTitle = "System default";

@@ -31,7 +31,7 @@ void GyrelViewController::openSettings()
     choices.output = platform::AudioOutput::deviceSinkName();
     choices.lowLatency = platform::AudioOutput::isLowLatency();
     choices.fullScreen = m_outlets.window && m_outlets.window->isFullScreen();
-    choices.recordSampleRate = m_audioPlayer ? m_audioPlayer->queueFormat().mSampleRate : 0;
+    choices.player = m_audioPlayer;
     m_settingsView = std::make_shared<TTSettingsView>(panelFrame(), this, std::move(choices));
     view()->addSubview(m_settingsView->view());
 }
