@@ -14,6 +14,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +25,15 @@ constexpr double kQueueBufferSeconds = 0.12;
 // For scratching: a finger's move is heard within a few of these.
 constexpr uint32_t kLowLatencyQueueBufferFrames = 256;
 constexpr float kFullVolume = 1.0f;
+// An output reopened in the middle of the music starts with a ramp this long,
+// so the first sound is no click.
+constexpr double kReopenFadeSeconds = 0.005;
+
+uint32_t queueBufferFrames(double sampleRate)
+{
+    return platform::AudioOutput::isLowLatency() ? kLowLatencyQueueBufferFrames
+                                                 : uint32_t(sampleRate * kQueueBufferSeconds);
+}
 
 }
 
@@ -144,10 +154,7 @@ bool TTAudioPlayer::openOutput()
     m_queueFormat.mBytesPerFrame = 2 * m_queueFormat.mChannelsPerFrame;
     m_queueFormat.mBytesPerPacket = m_queueFormat.mBytesPerFrame * m_queueFormat.mFramesPerPacket;
     m_queueFormat.mBitsPerChannel = m_queueFormat.mBytesPerFrame / m_queueFormat.mChannelsPerFrame * 8;
-    const uint32_t bufferFrames = platform::AudioOutput::isLowLatency()
-        ? kLowLatencyQueueBufferFrames
-        : uint32_t(m_queueFormat.mSampleRate * kQueueBufferSeconds);
-    m_queueBufferSize = m_queueFormat.mBytesPerFrame * bufferFrames;
+    m_queueBufferSize = m_queueFormat.mBytesPerFrame * queueBufferFrames(m_queueFormat.mSampleRate);
 
     int32_t status = platform::kAudioQueueNoError;
     m_queue = platform::AudioQueue::newOutput(m_queueFormat, TTAudioRender, this, status);
@@ -185,6 +192,52 @@ void TTAudioPlayer::stop()
 bool TTAudioPlayer::isDecodedAhead() const
 {
     return m_decodeAhead && m_decodeAhead->isAhead();
+}
+
+bool TTAudioPlayer::reopenOutput()
+{
+    platform::assertNotOnAudioRealTimeThread("TTAudioPlayer::reopenOutput");
+    if (!m_playing.load() || !m_queue)
+        return false;
+    // The device fades the old queue out as it stops; once stopped, nothing
+    // renders, so the render state may be primed from here.
+    m_queue->stop();
+    m_queue.reset();
+    m_queueBuffers = {};
+    if (openOutput()) {
+        fadeInFirstBuffer();
+        if (startOutput())
+            return true;
+    }
+    stop();
+    return false;
+}
+
+void TTAudioPlayer::fadeInFirstBuffer()
+{
+    platform::AudioQueueBuffer* first = m_queueBuffers.front();
+    if (!first)
+        return;
+    auto* samples = static_cast<int16_t*>(first->mAudioData);
+    const uint32_t frames = first->mAudioDataByteSize / m_queueFormat.mBytesPerFrame;
+    const uint32_t fadeFrames = std::min(frames, std::max(1u, uint32_t(m_queueFormat.mSampleRate * kReopenFadeSeconds)));
+    for (uint32_t frame = 0; frame < fadeFrames; ++frame) {
+        const float gain = float(frame) / float(fadeFrames);
+        samples[2 * frame] = int16_t(float(samples[2 * frame]) * gain);
+        samples[2 * frame + 1] = int16_t(float(samples[2 * frame + 1]) * gain);
+    }
+}
+
+double TTAudioPlayer::queuedSeconds(double sampleRate)
+{
+    return sampleRate > 0 ? double(std::tuple_size_v<decltype(m_queueBuffers)>) * queueBufferFrames(sampleRate) / sampleRate : 0;
+}
+
+double TTAudioPlayer::queuedSeconds() const
+{
+    if (!m_queue || m_queueFormat.mSampleRate <= 0)
+        return 0;
+    return double(m_queueBuffers.size()) * m_queueBufferSize / m_queueFormat.mBytesPerFrame / m_queueFormat.mSampleRate;
 }
 
 void TTAudioPlayer::setRepeats(bool repeats)

@@ -46,6 +46,17 @@ public:
     void stop();
     // At the end of the record, continue from its start. Main thread.
     void setRepeats(bool repeats);
+    // Plays on through the output and at the latency chosen now: the old
+    // output fades out, and the new one fades in from where the record is.
+    // False when no output could be made; the player has stopped then.
+    // Main thread, while playing.
+    bool reopenOutput();
+    // How long the sound queued in front of the output lasts at the latency
+    // chosen now, for a record at `sampleRate`.
+    static double queuedSeconds(double sampleRate);
+    // How long the sound this player queues in front of its output lasts.
+    // Main thread.
+    double queuedSeconds() const;
 
     // The target speed (1 as recorded, 0 still, negative backwards). Main thread.
     void setSpeed(float speed) override;
@@ -89,6 +100,7 @@ private:
     bool makeAudioBuffer();
     bool openOutput();
     bool startOutput();
+    void fadeInFirstBuffer();
 
     std::string m_audioFilename;
     std::unique_ptr<TTAudioFile> m_audioFile;

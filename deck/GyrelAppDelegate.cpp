@@ -1,7 +1,9 @@
 #include "deck/GyrelAppDelegate.h"
 
 #include "deck/GyrelViewController.h"
+#include "platform/screen/SettingsFile.h"
 #include "platform/screen/Window.h"
+#include "platform/screen/WindowPlacement.h"
 
 GyrelAppDelegate::~GyrelAppDelegate()
 {
@@ -14,5 +16,7 @@ void GyrelAppDelegate::applicationDidFinishLaunching()
     if (!m_window || !m_viewController)
         return;
     m_window->addSubview(m_viewController->view());
+    if (platform::SettingsFile* settings = platform::programSettings())
+        platform::keepWindowPlacement(*m_window, *settings);
     m_window->makeKeyAndVisible();
 }

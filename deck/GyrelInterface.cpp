@@ -3,6 +3,7 @@
 #include "controls/TTDeviationSlider.h"
 #include "controls/TTRepeatButton.h"
 #include "deck/GyrelAppDelegate.h"
+#include "deck/GyrelLogoButton.h"
 #include "deck/GyrelSpeedButtons.h"
 #include "deck/GyrelStartButton.h"
 #include "deck/GyrelViewController.h"
@@ -130,6 +131,8 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     made.startButton = startButton;
     outlets.startButton = startButton;
 
+    outlets.settingsButton = std::make_shared<GyrelLogoButton>(gyrel_layout::settingsButton);
+
     made.speedButtons = std::make_shared<GyrelSpeedButtons>(gyrel_layout::speedButtons);
     made.speedButtons->setControllerClass(speedHandler.get());
     outlets.speedButtons = made.speedButtons;
@@ -150,6 +153,7 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
     deck->addSubview(outlets.deviationSlider);
     deck->addSubview(outlets.deviationText);
     deck->addSubview(outlets.repeatButton);
+    deck->addSubview(outlets.settingsButton);
     deck->addSubview(outlets.tabBar);
 
     std::shared_ptr<platform::TabBar> tabBar = outlets.tabBar;

@@ -39,6 +39,9 @@ constexpr platform::Rect deviationSlider { 48, 416, 240, 64 };
 constexpr platform::Rect speedButtons { 2, 388, 44, 90 };
 // Beside the fader's foot, under the tone arm; the label turns upright.
 constexpr platform::Rect deviationText { 26, 365.5f, 72, 28 };
+// Over the maker's logo in the top-right corner, clear of the tone arm's
+// base and the fader: a press opens the settings.
+constexpr platform::Rect settingsButton { 289, 420, 29, 56 };
 
 }
 

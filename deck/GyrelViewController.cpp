@@ -7,6 +7,8 @@
 #include "controls/TTEffectsView.h"
 #include "controls/TTRepeatButton.h"
 #include "controls/TTScratchView.h"
+#include "controls/TTSettingsView.h"
+#include "deck/GyrelLogoButton.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/Alert.h"
@@ -14,6 +16,7 @@
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/MainThread.h"
+#include "platform/screen/SettingsFile.h"
 #include "platform/screen/Timer.h"
 #include "platform/screen/Window.h"
 #include "transfer/TTFileTransfer.h"
@@ -28,6 +31,8 @@ namespace {
 constexpr float quarterTurn = static_cast<float>(std::numbers::pi / 2);
 constexpr int landscapeOrientation = 3;
 constexpr float tabBarStrip = 50;
+// The record last played, shown selected when the record list opens.
+constexpr const char* lastRecordKey = "records/lastChosen";
 
 // Tells the user why the record chosen cannot be played; the alert takes
 // itself off when its button is pressed.
@@ -106,6 +111,8 @@ void GyrelViewController::viewDidLoad()
         m_outlets.deviationText->setTransform(platform::AffineTransform::rotation(quarterTurn));
     if (m_outlets.window)
         m_outlets.window->setKeyResponder(this);
+    if (m_outlets.settingsButton)
+        m_outlets.settingsButton->setAction([this] { openSettings(); });
 }
 
 // Tabs
@@ -113,6 +120,7 @@ void GyrelViewController::viewDidLoad()
 void GyrelViewController::tabBarDidSelectItem(platform::TabBar&, platform::TabBarItem& item)
 {
     int32_t tag = item.tag();
+    closeSettings();
     if (tag == m_activeTabBar)
         return;
     closeTab(m_activeTabBar);
@@ -190,6 +198,10 @@ void GyrelViewController::openTab(int32_t tag)
 void GyrelViewController::openMP3File()
 {
     m_filePicker = std::make_shared<TTFilePicker>(panelFrame(), this);
+    if (platform::SettingsFile* settings = platform::programSettings()) {
+        if (std::optional<std::string> last = settings->value(lastRecordKey))
+            m_filePicker->selectRecord(*last);
+    }
     view()->addSubview(m_filePicker->view());
 }
 
@@ -265,6 +277,8 @@ void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
         return;
     }
     m_audioPlayer->setRepeats(m_audioRepeats);
+    if (platform::SettingsFile* settings = platform::programSettings())
+        settings->setValue(lastRecordKey, *path);
     if (std::shared_ptr<platform::Image> label = createVinylImageFromFile(*path); label && m_outlets.vinylImage)
         m_outlets.vinylImage->setImage(std::move(label));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/TTRepeatDelegate.h"
+#include "controls/TTSettingsDelegate.h"
 #include "controls/TTSliderNotifier.h"
 #include "library/TTFilePickerDelegate.h"
 #include "platform/screen/Alert.h"
@@ -22,9 +23,12 @@ class TTFileTransfer;
 class TTFilePicker;
 class TTRepeatButton;
 class TTScratchView;
+class TTSettingsView;
 class TTSpeedButtons;
 class TTSpeedHandler;
 class TTStartButton;
+
+class GyrelLogoButton;
 
 namespace platform {
 class Image;
@@ -47,7 +51,8 @@ class GyrelViewController final : public platform::ViewController,
                                   public TTSliderNotifier,
                                   public TTRepeatDelegate,
                                   public platform::KeyResponder,
-                                  public TTFileTransferDelegate {
+                                  public TTFileTransferDelegate,
+                                  public TTSettingsDelegate {
 public:
     // Tab tags.
     static constexpr int32_t transferTab = 1;
@@ -79,6 +84,8 @@ public:
         // The keyboard's way to the motor and the speed.
         std::shared_ptr<TTStartButton> startButton;
         std::shared_ptr<TTSpeedButtons> speedButtons;
+        // The maker's logo: a press opens the settings.
+        std::shared_ptr<GyrelLogoButton> settingsButton;
     };
 
     // The followed touch. The touch is the platform's, not owned.
@@ -109,6 +116,14 @@ public:
     // The keyboard: each shortcut acts as a touch on its control does, and
     // only while a touch could reach that control.
     void keyPressed(platform::Key key, bool isAutoRepeat) override;
+
+    // The settings screen, over the deck; any tab picked closes it.
+    void openSettings();
+    void closeSettings();
+    void settingsChoseOutput(const std::string& output) override;
+    void settingsChoseLowLatency(bool low) override;
+    void settingsChoseFullScreen(bool fullScreen) override;
+    void settingsDone() override;
 
     void setSliderValue(float value) override;
     void setRepeats(bool repeats) override;
@@ -148,6 +163,7 @@ public:
     TTFileTransfer* fileTransfer() const { return m_fileTransfer.get(); }
     TTEffectsView* effectsView() const { return m_effectsView.get(); }
     TTScratchView* scratchView() const { return m_scratchView.get(); }
+    TTSettingsView* settingsView() const { return m_settingsView.get(); }
 
 protected:
     void loadView() override;
@@ -163,6 +179,9 @@ private:
     void giveImagesToSpeedHandler();
     void takeImagesFromSpeedHandler();
     void releasePlayer();
+    // The record's player follows a new output or latency; the device it
+    // left is closed.
+    void reopenOutput();
     // The pitch read-out: the chosen speed beside the pitch factor.
     void showSpeedReadout(float deviation);
     class SpeedReadout;
@@ -189,6 +208,7 @@ private:
     std::shared_ptr<TTAudioPlayer> m_audioPlayer;
     std::shared_ptr<TTEffectsView> m_effectsView;
     std::shared_ptr<TTScratchView> m_scratchView;
+    std::shared_ptr<TTSettingsView> m_settingsView;
     int32_t m_activeTabBar { 0 };
     bool m_audioRepeats { false };
     // Keeps the read-out with the speed chosen, whichever control chose it.

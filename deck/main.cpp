@@ -4,23 +4,32 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Application.h"
 #include "platform/screen/CommandLine.h"
+#include "platform/screen/SettingsFile.h"
 #include "transfer/TTFileTransfer.h"
 #include "transfer/UploadLeftovers.h"
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     upload_leftovers::removeOnExit();
-    const platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
+    platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)
         return commandLine.exitCode;
-    const platform::CommandLineOptions& options = commandLine.options;
-    if (options.listOutputs) {
+    if (commandLine.options.listOutputs) {
         for (const std::string& name : platform::AudioOutput::deviceNames())
             std::printf("%s\n", name.c_str());
         return 0;
     }
+    // Read only once the program is to run: --help needs no settings, nor a
+    // warning about damaged ones.
+    auto settings = std::make_unique<platform::SettingsFile>(platform::SettingsFile::standardPath());
+    commandLine = platform::parseCommandLine(argc, argv, settings.get());
+    if (!commandLine.run)
+        return commandLine.exitCode;
+    platform::setProgramSettings(std::move(settings));
+    const platform::CommandLineOptions& options = commandLine.options;
     platform::AudioOutput::useDeviceSink(options.output);
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
     TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);

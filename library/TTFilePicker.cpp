@@ -102,6 +102,23 @@ TTFilePicker::~TTFilePicker()
     m_tableView->removeFromSuperview();
 }
 
+void TTFilePicker::selectRecord(const std::string& path)
+{
+    const std::filesystem::path chosen(path);
+    const std::string name = chosen.filename().string();
+    const bool inMusicDirectory = chosen.parent_path() == std::filesystem::path(musicDirectory());
+    int found = -1;
+    for (int row = 0; row < static_cast<int>(m_fileArray.size()); ++row) {
+        if (m_fileArray[row]->text() != name)
+            continue;
+        found = row;
+        // A name in both places is listed twice, the music directory's first.
+        if (inMusicDirectory)
+            break;
+    }
+    m_tableView->selectRow(found);
+}
+
 void TTFilePicker::animateOut()
 {
     platform::Rect frame = m_tableView->frame();

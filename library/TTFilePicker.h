@@ -42,6 +42,10 @@ public:
 
     const std::shared_ptr<platform::TableView>& view() const { return m_tableView; }
 
+    // Shows the row of the record at `path` selected, if it is listed; tells
+    // the owner nothing.
+    void selectRecord(const std::string& path);
+
     // Slides the list out above the owner's view (it stays a subview).
     void animateOut();
     // Leaves the list without a choice: slides it out and tells the owner

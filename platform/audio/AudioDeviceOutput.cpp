@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioRealTime.h"
 #include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioThreadScheduling.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace platform {
@@ -104,10 +106,28 @@ PaDeviceIndex findDevice(const std::string& name)
     return paNoDevice;
 }
 
+// The outputs opened so far, by the name asked for.
+struct OpenedOutputs {
+    std::mutex mutex;
+    std::map<std::string, AudioDeviceOutput*> byName;
+};
+
+OpenedOutputs& openedOutputs()
+{
+    // Never destroyed: a player's loading thread may still look an output
+    // up while the process exits.
+    static auto* outputs = new OpenedOutputs;
+    return *outputs;
+}
+
 int renderDevice(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
     PaStreamCallbackFlags, void* deviceOutput)
 {
     markAudioRealTimeThread();
+    // Which thread plays, for a person to check its priority; the system
+    // call once per thread, not per period.
+    thread_local const int thisThread = currentThreadId();
+    static_cast<AudioDeviceOutput*>(deviceOutput)->noteCallbackThread(thisThread);
     static_cast<AudioDeviceOutput*>(deviceOutput)->play(static_cast<int16_t*>(output), uint32_t(frames));
     return paContinue;
 }
@@ -141,18 +161,25 @@ std::vector<std::string> AudioDeviceOutput::names()
 AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
 {
     assertNotOnAudioRealTimeThread("AudioDeviceOutput::open");
-    // Outputs are never closed: a player's loading thread may still attach
-    // to one while the process exits.
-    static std::mutex mutex;
-    static auto* opened = new std::map<std::string, AudioDeviceOutput*>;
-    std::lock_guard lock(mutex);
-    if (const auto found = opened->find(name); found != opened->end())
+    // Outputs are closed only when the user picks another: a player's
+    // loading thread may still attach to one while the process exits.
+    OpenedOutputs& outputs = openedOutputs();
+    std::lock_guard lock(outputs.mutex);
+    if (const auto found = outputs.byName.find(name); found != outputs.byName.end())
         return found->second;
     if (!initialisePortAudio())
         return nullptr;
     const PaDeviceIndex device = findDevice(name);
     if (device == paNoDevice || device < 0 || !playsStereo(device))
         return nullptr;
+    // The same device by another name ("" for the default, "jack", its full
+    // name) is the same output: a device plays one stream of the program's.
+    for (const auto& [otherName, other] : outputs.byName) {
+        if (other->m_name == deviceName(device)) {
+            outputs.byName.emplace(name, other);
+            return other;
+        }
+    }
     const PaStreamParameters parameters = outputParameters(device);
     double rate = kPreferredRate;
     if (Pa_IsFormatSupported(nullptr, &parameters, rate) != paFormatIsSupported)
@@ -171,8 +198,52 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
         return nullptr;
     }
     output->m_stream = stream;
-    opened->emplace(name, output);
+    output->m_name = deviceName(device);
+    outputs.byName.emplace(name, output);
     return output;
+}
+
+AudioDeviceOutput* AudioDeviceOutput::opened(const std::string& name)
+{
+    OpenedOutputs& outputs = openedOutputs();
+    std::lock_guard lock(outputs.mutex);
+    const auto found = outputs.byName.find(name);
+    return found == outputs.byName.end() ? nullptr : found->second;
+}
+
+void AudioDeviceOutput::closeUnusedExcept(const std::string& name)
+{
+    assertNotOnAudioRealTimeThread("AudioDeviceOutput::closeUnusedExcept");
+    OpenedOutputs& outputs = openedOutputs();
+    std::lock_guard lock(outputs.mutex);
+    const auto keptEntry = outputs.byName.find(name);
+    const AudioDeviceOutput* kept = keptEntry == outputs.byName.end() ? nullptr : keptEntry->second;
+    std::set<AudioDeviceOutput*> unused;
+    for (auto entry = outputs.byName.begin(); entry != outputs.byName.end();) {
+        AudioDeviceOutput* output = entry->second;
+        if (output == kept || output->m_ring.load(std::memory_order_acquire)) {
+            ++entry;
+            continue;
+        }
+        unused.insert(output);
+        entry = outputs.byName.erase(entry);
+    }
+    for (AudioDeviceOutput* output : unused) {
+        Pa_CloseStream(output->m_stream);
+        // Once the stream is closed its callback has ended for good.
+        delete output;
+    }
+}
+
+void AudioDeviceOutput::noteCallbackThread(int thread)
+{
+    m_callbackThread.store(thread, std::memory_order_relaxed);
+}
+
+double AudioDeviceOutput::latencySeconds() const
+{
+    const PaStreamInfo* info = Pa_GetStreamInfo(m_stream);
+    return info ? info->outputLatency : 0;
 }
 
 AudioDeviceOutput::AudioDeviceOutput(void* stream, double sampleRate)
@@ -188,6 +259,7 @@ void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
     const auto lastLength = std::chrono::duration<double>(m_lastFrames / m_sampleRate);
     m_burst = now - m_lastCallback < lastLength / 4 ? m_burst + frames : frames;
     m_largestBurst = std::max(m_largestBurst, m_burst);
+    m_shownPeriod.store(m_largestBurst, std::memory_order_relaxed);
     m_lastCallback = now;
     m_lastFrames = frames;
     AudioRing* ring = m_ring.load(std::memory_order_acquire);

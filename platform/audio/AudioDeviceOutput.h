@@ -27,6 +27,23 @@ public:
     static AudioDeviceOutput* open(const std::string& name);
     // The output devices that can play stereo, "host interface: device".
     static std::vector<std::string> names();
+    // The output open for `name`, if it is; opens nothing.
+    static AudioDeviceOutput* opened(const std::string& name);
+    // Closes every output but the one for `name` that no queue plays into,
+    // so a device left behind is free for other programs. Blocking; only
+    // where no queue is being made meanwhile (the main thread, whose record
+    // loads wait for their queues).
+    static void closeUnusedExcept(const std::string& name);
+
+    // The device as names() lists it.
+    const std::string& name() const { return m_name; }
+    // Frames the device takes at once, its period as the callbacks show it
+    // (0 until it has called).
+    uint32_t periodFrames() const { return m_shownPeriod.load(std::memory_order_relaxed); }
+    // What the device adds after the frames it took, as PortAudio reports it.
+    double latencySeconds() const;
+    // The system-wide id of the thread the callback runs on (0 before).
+    int callbackThread() const { return m_callbackThread.load(std::memory_order_relaxed); }
 
     double sampleRate() const { return m_sampleRate; }
     // From now on the device plays from `ring`.
@@ -36,13 +53,16 @@ public:
     // no more.
     void detach(AudioRing& ring);
 
-    // The device's real-time callback: fills `frames` frames.
+    // The device's real-time callback: the thread it runs on, then the
+    // `frames` frames it fills.
+    void noteCallbackThread(int thread);
     void play(int16_t* samples, uint32_t frames);
 
 private:
     AudioDeviceOutput(void* stream, double sampleRate);
 
     void* m_stream;
+    std::string m_name;
     double m_sampleRate;
     uint32_t m_fadeFrames;
     std::atomic<AudioRing*> m_ring { nullptr };
@@ -58,6 +78,8 @@ private:
     uint32_t m_lastFrames { 0 };
     uint32_t m_burst { 0 };
     uint32_t m_largestBurst { 0 };
+    std::atomic<uint32_t> m_shownPeriod { 0 };
+    std::atomic<int> m_callbackThread { 0 };
 };
 
 }

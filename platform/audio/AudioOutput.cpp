@@ -70,6 +70,24 @@ void AudioOutput::useDeviceSink(std::string name)
     choose(SinkKind::device, nullptr, std::move(name));
 }
 
+void AudioOutput::openDeviceSink()
+{
+    SinkChoice& choice = sinkChoice();
+    std::unique_lock lock(choice.mutex);
+    const bool playsToDevice = choice.kind == SinkKind::device;
+    const std::string chosen = choice.deviceName;
+    lock.unlock();
+    if (playsToDevice)
+        AudioDeviceOutput::open(chosen);
+}
+
+std::string AudioOutput::deviceSinkName()
+{
+    SinkChoice& choice = sinkChoice();
+    std::lock_guard lock(choice.mutex);
+    return choice.deviceName;
+}
+
 std::vector<std::string> AudioOutput::deviceNames()
 {
     return AudioDeviceOutput::names();
@@ -83,6 +101,34 @@ void AudioOutput::useLowLatency(bool low)
 bool AudioOutput::isLowLatency()
 {
     return lowLatency.load();
+}
+
+void AudioOutput::closeUnusedDevices()
+{
+    SinkChoice& choice = sinkChoice();
+    std::unique_lock lock(choice.mutex);
+    const std::string chosen = choice.kind == SinkKind::device ? choice.deviceName : std::string();
+    lock.unlock();
+    AudioDeviceOutput::closeUnusedExcept(chosen);
+}
+
+AudioOutputState AudioOutput::state()
+{
+    SinkChoice& choice = sinkChoice();
+    std::unique_lock lock(choice.mutex);
+    const bool playsToDevice = choice.kind == SinkKind::device;
+    const std::string chosen = choice.deviceName;
+    lock.unlock();
+    AudioOutputState state;
+    const AudioDeviceOutput* device = playsToDevice ? AudioDeviceOutput::opened(chosen) : nullptr;
+    if (!device)
+        return state;
+    state.device = device->name();
+    state.sampleRate = device->sampleRate();
+    state.periodFrames = device->periodFrames();
+    state.deviceLatencySeconds = device->latencySeconds();
+    state.scheduling = schedulingOfThread(device->callbackThread());
+    return state;
 }
 
 void AudioOutput::useNullSink()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/audio/AudioThreadScheduling.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,20 @@
 namespace platform {
 
 class AudioCapture;
+
+// The sound device in use, as far as the system tells.
+struct AudioOutputState {
+    // The device as deviceNames() lists it; empty when none is open (no
+    // record has played yet, or the program plays without sound).
+    std::string device;
+    double sampleRate { 0 };
+    // Frames the device takes at once; 0 until it has called.
+    uint32_t periodFrames { 0 };
+    // What the device adds after what it took.
+    double deviceLatencySeconds { 0 };
+    // The thread the device plays from.
+    ThreadScheduling scheduling;
+};
 
 struct AudioCaptureOptions {
     // The rate the capture plays at; 0 plays at each stream's own rate. Any
@@ -35,12 +51,23 @@ public:
     // every later queue. Where it cannot be opened (no sound card, no such
     // device) queues play to a silent clock, and say so once.
     static void useDeviceSink(std::string name = {});
+    // Opens the chosen device now, so that the next queue need not wait for
+    // it: a record can play on while another output opens. Blocking.
+    static void openDeviceSink();
+    // The name last given to useDeviceSink.
+    static std::string deviceSinkName();
     // The output devices a person can choose from. Blocking.
     static std::vector<std::string> deviceNames();
     // A clock that takes frames in real time and discards them.
     static void useNullSink();
     // A capture sink; the object stays readable after the queues are gone.
     static std::shared_ptr<AudioCapture> useCaptureSink(AudioCaptureOptions options = {});
+
+    // Closes the sound devices that no queue plays into, other than the one
+    // chosen: after a queue has moved to another device. Main thread.
+    static void closeUnusedDevices();
+    // What is open now, for a person to see.
+    static AudioOutputState state();
 
     // Short output buffers for scratching, in place of the standard ones;
     // players made afterwards follow it.

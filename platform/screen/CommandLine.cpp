@@ -1,10 +1,13 @@
 #include "platform/screen/CommandLine.h"
 
+#include "platform/screen/SettingsFile.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace platform {
 
@@ -47,6 +50,16 @@ void addOptions(QCommandLineParser& parser, const Options& options)
         parser.addOption(*option);
 }
 
+// Where the choices are kept, and that an option does not change them.
+const char* const settingsHelp =
+    "\n"
+    "Settings:\n"
+    "  The output and the latency chosen on the settings screen (press the\n"
+    "  SOLMIRA logo), the window's size, place and full screen, and the last\n"
+    "  record chosen are kept in $XDG_CONFIG_HOME/Solmira/solmira.conf\n"
+    "  (~/.config/Solmira/solmira.conf by default). An option given on the\n"
+    "  command line holds for that run only and is not saved.\n";
+
 // The deck's keyboard, as --help and the manual page list it.
 const char* const keyboardHelp =
     "\n"
@@ -80,7 +93,7 @@ QString help(const QCommandLineParser& parser)
     // which does not exist yet.
     QString text = parser.helpText();
     text.replace(QStringLiteral("<executable_name>"), QStringLiteral("solmira"));
-    return text + QString::fromLatin1(keyboardHelp);
+    return text + QString::fromLatin1(settingsHelp) + QString::fromLatin1(keyboardHelp);
 }
 
 // After a wrong argument: what is wrong in one line, then the usage line and
@@ -117,9 +130,74 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
     return parser.errorText();
 }
 
+// The options whose values the program keeps between runs, one line each;
+// each is saved under its long name, as the text the option takes.
+const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency };
+
+// The values of a parse that succeeded; the complaint when one is wrong.
+std::optional<QString> readValues(const QCommandLineParser& parser, const Options& options, CommandLineOptions& into)
+{
+    // Qt takes the word after an option for its value even when it is the
+    // next option: "--output --latency low" has lost --output's value.
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+        if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
+            return missingValue(*option);
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+
+    into.transferAddress = parser.value(options.transferAddress).toStdString();
+    into.listOutputs = parser.isSet(options.listOutputs);
+    into.output = parser.value(options.output).toStdString();
+    const QString latency = parser.value(options.latency);
+    if (latency == latencyLow)
+        into.latency = LatencyMode::low;
+    else if (latency == latencyStandard)
+        into.latency = LatencyMode::standard;
+    else
+        return QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency);
+    return std::nullopt;
 }
 
-CommandLineResult parseCommandLine(int argc, char** argv)
+QString asArgument(const QCommandLineOption& option, const QString& value)
+{
+    return QStringLiteral("--%1=%2").arg(option.names().first(), value);
+}
+
+// Whether `value` is one that `choice` takes, as if typed after it.
+bool takesValue(const QCommandLineOption Options::*choice, const QString& value)
+{
+    QCommandLineParser parser;
+    Options options;
+    addOptions(parser, options);
+    CommandLineOptions read;
+    return parser.parse({ QStringLiteral("solmira"), asArgument(options.*choice, value) })
+        && !readValues(parser, options, read);
+}
+
+// The arguments with the saved choices that they leave out put in front. A
+// saved value no option takes is dropped, and the settings told so.
+QStringList withSavedChoices(const QStringList& arguments, const QCommandLineParser& parser, const Options& options,
+    SettingsFile& saved)
+{
+    QStringList merged { arguments.value(0, QStringLiteral("solmira")) };
+    for (const QCommandLineOption Options::*choice : remembered) {
+        const QCommandLineOption& option = options.*choice;
+        const std::string name = option.names().first().toStdString();
+        const std::optional<std::string> value = saved.value(name);
+        if (parser.isSet(option) || !value)
+            continue;
+        if (takesValue(choice, QString::fromStdString(*value)))
+            merged << asArgument(option, QString::fromStdString(*value));
+        else
+            saved.rejectValue(name);
+    }
+    return merged + arguments.mid(1);
+}
+
+}
+
+CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved)
 {
     QStringList arguments;
     for (int index = 0; index < argc; ++index)
@@ -138,25 +216,25 @@ CommandLineResult parseCommandLine(int argc, char** argv)
         print(stdout, QStringLiteral("solmira %1\n").arg(QStringLiteral(SOLMIRA_VERSION)));
         return CommandLineResult { false, 0, {} };
     }
-    // Qt takes the word after an option for its value even when it is the
-    // next option: "--output --latency low" has lost --output's value.
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
-        if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
-            return fail(missingValue(*option));
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-
     CommandLineResult result;
-    result.options.transferAddress = parser.value(options.transferAddress).toStdString();
-    result.options.listOutputs = parser.isSet(options.listOutputs);
-    result.options.output = parser.value(options.output).toStdString();
-    const QString latency = parser.value(options.latency);
-    if (latency == latencyLow)
-        result.options.latency = LatencyMode::low;
-    else if (latency != latencyStandard)
-        return fail(QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency));
+    if (const std::optional<QString> error = readValues(parser, options, result.options))
+        return fail(*error);
+    if (!saved)
+        return result;
+    QCommandLineParser withSaved;
+    Options savedOptions;
+    addOptions(withSaved, savedOptions);
+    // The arguments come after the saved choices, so they would win anyway;
+    // a saved choice is left out where an argument sets it, all the same.
+    if (!withSaved.parse(withSavedChoices(arguments, parser, options, *saved))
+        || readValues(withSaved, savedOptions, result.options))
+        return fail(parseError(withSaved, arguments, savedOptions));
     return result;
+}
+
+std::string latencyName(LatencyMode mode)
+{
+    return (mode == LatencyMode::low ? latencyLow : latencyStandard).toStdString();
 }
 
 }

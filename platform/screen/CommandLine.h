@@ -27,8 +27,17 @@ struct CommandLineResult {
     CommandLineOptions options;
 };
 
+class SettingsFile;
+
 // Reads the program's arguments. Needs no display and no application object,
-// so --help and a wrong option answer where no window can be opened.
-CommandLineResult parseCommandLine(int argc, char** argv);
+// so --help and a wrong option answer where no window can be opened. A
+// remembered choice (the output and the latency, each saved under its
+// option's name as the text the option takes) that the arguments leave out
+// takes its value from `saved` when there is one; an option given on the
+// command line holds for this run and is not saved.
+CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved = nullptr);
+
+// What --latency takes for `mode`: "standard" or "low".
+std::string latencyName(LatencyMode mode);
 
 }

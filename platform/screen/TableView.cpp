@@ -54,6 +54,20 @@ float TableView::maximumOffset() const
     return std::max(0.f, static_cast<float>(m_rowCount) * rowHeight - visible);
 }
 
+void TableView::selectRow(int row)
+{
+    m_selectedRow = row >= 0 && row < m_rowCount ? row : -1;
+    setNeedsDisplay();
+    if (m_selectedRow < 0)
+        return;
+    const float visible = UprightSpace::of(bounds()).size().height;
+    const float top = static_cast<float>(m_selectedRow) * rowHeight;
+    if (top < m_offset)
+        setOffset(top);
+    else if (top + rowHeight > m_offset + visible)
+        setOffset(top + rowHeight - visible);
+}
+
 void TableView::setOffset(float offset)
 {
     offset = std::clamp(offset, 0.f, maximumOffset());

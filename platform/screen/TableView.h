@@ -67,6 +67,9 @@ public:
     float contentOffset() const { return m_offset; }
     // The row last tapped, or -1 (cleared by reloadData).
     int selectedRow() const { return m_selectedRow; }
+    // Shows `row` selected, scrolled into view, without telling the
+    // delegate: the program's own pick (-1 for none).
+    void selectRow(int row);
 
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet& touches) override;

@@ -98,6 +98,18 @@ int Window::statusBarOrientation() const
     return m_orientation;
 }
 
+void Window::setFullScreen(bool fullScreen)
+{
+    QWidget& widget = m_native->widget;
+    widget.setWindowState(fullScreen ? widget.windowState() | Qt::WindowFullScreen
+                                     : widget.windowState() & ~Qt::WindowFullScreen);
+}
+
+bool Window::isFullScreen() const
+{
+    return m_native->widget.windowState() & Qt::WindowFullScreen;
+}
+
 QWidget* Window::nativeWidget() const
 {
     return &m_native->widget;

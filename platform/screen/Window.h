@@ -40,6 +40,11 @@ public:
     void setStatusBarOrientation(int orientation);
     int statusBarOrientation() const;
 
+    // Whether the window fills its screen, with no frame: a desktop's full
+    // screen, which the window manager may also switch.
+    void setFullScreen(bool fullScreen);
+    bool isFullScreen() const;
+
     // Where the window's key presses go; not owned. Null: nowhere.
     void setKeyResponder(KeyResponder* responder) { m_keyResponder = responder; }
     KeyResponder* keyResponder() const { return m_keyResponder; }

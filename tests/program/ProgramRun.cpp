@@ -8,19 +8,46 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
 namespace program {
 namespace {
 
+// Where every run of this test process keeps its settings, so that no test
+// reads or writes the person's own; removed when the process ends.
+class PrivateConfigurationHome {
+public:
+    PrivateConfigurationHome()
+    {
+        char pattern[] = "/tmp/solmira-config-XXXXXX";
+        if (mkdtemp(pattern))
+            m_path = pattern;
+    }
+    ~PrivateConfigurationHome()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 std::vector<std::string> environmentFor(const Environment& environment)
 {
+    static PrivateConfigurationHome configurationHome;
     std::vector<std::string> entries;
+    if (!environment.set.count("XDG_CONFIG_HOME"))
+        entries.push_back("XDG_CONFIG_HOME=" + configurationHome.path());
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
         std::string name = text.substr(0, text.find('='));
-        bool dropped = environment.set.count(name) > 0;
+        bool dropped = environment.set.count(name) > 0 || name == "XDG_CONFIG_HOME";
         for (const std::string& unset : environment.unset)
             dropped = dropped || name == unset;
         if (!dropped)

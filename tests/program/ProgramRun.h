@@ -18,7 +18,8 @@ struct Finished {
 };
 
 // What a run gets: the environment is the test's own, with `unset` taken
-// out and `set` put in.
+// out and `set` put in. Its settings are kept in a configuration folder of
+// the test process's own unless `set` names XDG_CONFIG_HOME.
 struct Environment {
     std::vector<std::string> unset;
     std::map<std::string, std::string> set;
