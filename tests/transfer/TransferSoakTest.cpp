@@ -39,6 +39,14 @@ std::size_t threadsOfOurOwn()
     return count;
 }
 
+// The process's resident memory in KiB.
+std::size_t residentKibibytes()
+{
+    std::string status = readFile("/proc/self/status");
+    std::size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 6));
+}
+
 // Whether `count` comes back to `expected` within a generous time.
 bool comesBackTo(std::size_t (*count)(), std::size_t expected)
 {
@@ -79,8 +87,13 @@ protected:
     }
 };
 
-TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
+TEST_F(Soak, HundredsOfRequestsAmongSlowAndSilentClientsLeaveNothingBehind)
 {
+    // Slow and silent clients are ended at their head's deadline, here
+    // shortened so that the soak sees many of them come and go.
+    stop();
+    TTFileTransfer::setConnectionLimits({ .headTimeout = 1s });
+    ASSERT_TRUE(open());
     const std::string record = waveRecord(11, 2000);
     // One round first, so that what the first requests set up once (the
     // record reader's libraries, the picture files) is counted as before.
@@ -89,12 +102,20 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
     receive(warm);
     const std::size_t descriptors = settled(openSocketsAndFiles);
     const std::size_t threads = settled(threadsOfOurOwn);
+    [[maybe_unused]] const std::size_t memory = residentKibibytes();
 
     // Each question waits for the server's half-second look at the answer,
     // so every other round asks one of each kind.
     int requests = 0;
+    std::vector<std::unique_ptr<Client>> idlers;
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
+        // One client that never says a word, one that stops in its head.
+        idlers.push_back(std::make_unique<Client>(address()));
+        idlers.push_back(std::make_unique<Client>(address()));
+        idlers.back()->send(round % 2 ? "GET /delete.jpg HTTP/1.1\r\nHost: 127" : "POST /upload HTTP/1.1\r\nContent-Le");
+        if (idlers.size() > 8)
+            idlers.erase(idlers.begin(), idlers.begin() + 2);
         auto page = sendRequest(address(), "GET / HTTP/1.1\r\n\r\n");
         EXPECT_NE(receive(page).find("<td>warm</td>"), std::string::npos);
         auto icon = sendRequest(address(), "GET /SolmiraIcon.jpg HTTP/1.1\r\n\r\n");
@@ -115,6 +136,7 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
         requests += 5;
     }
 
+    idlers.clear();
     EXPECT_EQ(requests, 300);
     EXPECT_EQ(musicNames(), (std::vector<std::string> { "soak 0.wav", "soak 1.wav", "soak 2.wav", "soak 3.wav", "soak 4.wav", "warm.wav" }));
     EXPECT_EQ(readFile(musicFile("soak 3.wav")), record);
@@ -123,8 +145,13 @@ TEST_F(Soak, HundredsOfRequestsLeaveNoDescriptorOrThreadBehind)
     // browser has read it all.
     EXPECT_TRUE(comesBackTo(openSocketsAndFiles, descriptors)) << "every socket and file is closed: "
         << openSocketsAndFiles() << ", " << descriptors << " before";
-    EXPECT_TRUE(comesBackTo(threadsOfOurOwn, threads)) << "the server serves on its one thread: "
+    EXPECT_TRUE(comesBackTo(threadsOfOurOwn, threads)) << "the server serves on its own threads: "
         << threadsOfOurOwn() << ", " << threads << " before";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // (The sanitizers keep freed memory aside on purpose.)
+    EXPECT_LT(residentKibibytes(), memory + 16 * 1024) << "resident memory stays about where it was: "
+        << residentKibibytes() << " KiB, " << memory << " KiB before";
+#endif
 }
 
 }
