@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,11 +34,15 @@ struct BrowserRun {
     std::string output;
 };
 
-// Runs the browser script to its end on a thread of its own.
-std::future<BrowserRun> runBrowser(const std::string& recordPath)
+// Runs a browser script with the files to upload to its end on a thread of
+// its own.
+std::future<BrowserRun> runBrowser(const std::string& script, const std::vector<std::string>& files)
 {
-    std::string command = std::string("cd '") + SOLMIRA_BROWSER_TEST_DIR + "' && '" + SOLMIRA_NODE
-        + "' upload-through-page.mjs http://" + browserAddress + ":8080/ '" + recordPath + "' 2>&1";
+    std::string command = std::string("cd '") + SOLMIRA_BROWSER_TEST_DIR + "' && '" + SOLMIRA_NODE + "' " + script
+        + " http://" + browserAddress + ":8080/";
+    for (const std::string& file : files)
+        command += " '" + file + "'";
+    command += " 2>&1";
     return std::async(std::launch::async, [command] {
         BrowserRun run;
         FILE* output = ::popen(command.c_str(), "r");
@@ -87,16 +92,17 @@ protected:
         return nullptr;
     }
 
-    // Lets the deck run until the browser is done, answering Yes to each
-    // question it asks and noting what the record list shows meanwhile.
-    BrowserRun serve(std::future<BrowserRun>& browser, const std::string& recordName)
+    // Lets the deck run until the browser is done, answering each upload
+    // question with `uploadAnswer` and each delete with Yes, and noting what
+    // the record list shows meanwhile.
+    BrowserRun serve(std::future<BrowserRun>& browser, const std::string& recordName, int uploadAnswer = transfer_test::yes)
     {
         auto deadline = std::chrono::steady_clock::now() + 240s;
         while (browser.wait_for(0s) != std::future_status::ready && std::chrono::steady_clock::now() < deadline) {
             Deck::settle(0.02);
             if (platform::Alert* question = shownAlert("Upload file?")) {
                 EXPECT_EQ(question->message(), "Do you want to upload\n'" + recordName + "'?");
-                touch(*question, transfer_test::yes);
+                touch(*question, uploadAnswer);
                 EXPECT_FALSE(question->isVisible()) << "the touch reached the alert's Yes";
                 ++uploadsAnswered;
             }
@@ -133,7 +139,7 @@ TEST_F(BrowserUpload, ARecordGoesUpThroughThePageAndAwayThroughItsLink)
     ASSERT_TRUE(controller().fileTransfer());
     ASSERT_TRUE(controller().fileTransfer()->isServing());
 
-    std::future<BrowserRun> browser = runBrowser(recordPath);
+    std::future<BrowserRun> browser = runBrowser("upload-through-page.mjs", { recordPath });
     BrowserRun run = serve(browser, recordName);
 
     EXPECT_EQ(run.status, 0) << run.output;
@@ -145,6 +151,30 @@ TEST_F(BrowserUpload, ARecordGoesUpThroughThePageAndAwayThroughItsLink)
 
     tapTab(GyrelViewController::deckTab);
     EXPECT_FALSE(controller().fileTransfer());
+}
+
+TEST_F(BrowserUpload, ADeclinedOrTooLargeUploadGetsThePageBackAfterOneQuestion)
+{
+    // 4 MiB is far more than the browser has sent when the question comes,
+    // and 60 MiB more than the server takes at all.
+    fixtures::TemporaryDirectory laptop;
+    const std::string declined = laptop.file("Declined Take.wav").string();
+    const std::string tooLarge = laptop.file("Too Large.wav").string();
+    ASSERT_TRUE(transfer_test::writeFile(declined, std::string(4 * 1024 * 1024, 'd')));
+    ASSERT_TRUE(transfer_test::writeFile(tooLarge, std::string(60 * 1024 * 1024, 'l')));
+
+    TTFileTransfer::setTransferAddress(browserAddress);
+    tapTab(GyrelViewController::transferTab);
+    ASSERT_TRUE(controller().fileTransfer());
+    std::future<BrowserRun> browser = runBrowser("decline-through-page.mjs", { declined, tooLarge });
+    BrowserRun run = serve(browser, "Declined Take.wav", transfer_test::no);
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("PAGE BACK Declined Take.wav 1\nPAGE BACK Too Large.wav 1\n"), std::string::npos)
+        << "each upload sent once and answered with the page: " << run.output;
+    EXPECT_EQ(uploadsAnswered, 1) << "one question for the declined upload, none for the one too large";
+    EXPECT_TRUE(std::filesystem::is_empty(deck.music().path()));
+    tapTab(GyrelViewController::deckTab);
 }
 
 }
