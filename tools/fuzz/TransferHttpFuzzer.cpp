@@ -1,16 +1,22 @@
 // Anyone on the network can send the upload server any bytes: the line
-// reader's rule, the request-line routing and the multipart head must take
-// them without a memory fault or undefined behaviour, and keep their
-// promises (lines within their buffer, every byte taken accounted for, names
-// that come back whole from the page's links).
+// reader's rule, the request-line routing, the multipart head and the search
+// for the end of the file's data must take them without a memory fault or
+// undefined behaviour, and keep their promises (lines within their buffer,
+// every byte taken accounted for, names that come back whole from the page's
+// links, no control character in a name that is asked about or stored, the
+// file's data ending exactly at its delimiter).
 
 #include "transfer/HttpLine.h"
 #include "transfer/HttpRequest.h"
 #include "transfer/MultipartHead.h"
+#include "transfer/PartDataScanner.h"
 #include "transfer/UploadPage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -19,6 +25,28 @@ void check(bool promise)
 {
     if (!promise)
         std::abort();
+}
+
+// Feeds `body` to a scanner in reads of `chunk` bytes (at most its block)
+// and checks that what it hands back ends exactly where the delimiter begins.
+void scanFileData(std::string_view body, const std::string& delimiter, std::size_t block, std::size_t chunk)
+{
+    PartDataScanner scanner(delimiter, block);
+    std::string data;
+    std::size_t fed = 0;
+    while (!scanner.isComplete() && fed < body.size()) {
+        std::span<char> space = scanner.space();
+        std::size_t count = std::min({ chunk, space.size(), body.size() - fed });
+        std::memcpy(space.data(), body.data() + fed, count);
+        fed += count;
+        data += scanner.take(count);
+    }
+    check(body.substr(0, data.size()) == data);
+    std::size_t end = body.find(delimiter);
+    if (scanner.isComplete())
+        check(end == data.size());
+    else
+        check(end == std::string_view::npos || end + delimiter.size() > fed);
 }
 
 }
@@ -44,21 +72,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HttpRoute route = dispatchRequest([&] { return next < lines.size() ? lines[next++] : HttpLine {}; });
     if (route.action == HttpAction::deleteFile) {
         std::string name = upload_page::percentDecode(route.argument);
+        check(!hasControlCharacter(name));
         check(upload_page::percentDecode(upload_page::urlEscape(name)) == name);
         upload_page::row(name);
+        upload_page::row(name, upload_page::DeleteLink::none);
     }
 
     MultipartHead head;
+    std::size_t headBytes = 0;
     for (const HttpLine& line : lines) {
+        headBytes += line.rawBytes;
         if (head.take(line) != MultipartHead::State::requestHeaders && head.state() != MultipartHead::State::partHeaders)
             break;
     }
     if (head.state() == MultipartHead::State::fileData) {
-        check(!head.fileName().empty() && head.fileName().size() <= MultipartHead::maximumFileNameLength);
+        check(!head.fileName().empty());
         check(head.contentLength() > 0 && head.contentLength() <= MultipartHead::maximumContentLength);
         head.fileDataLength();
-        if (std::optional<std::string> stored = storedFileName(head.fileName()))
+        if (std::optional<std::string> stored = storedFileName(head.fileName())) {
             check(stored->find('/') == std::string::npos && stored->rfind("..", 0) != 0);
+            check(stored->size() <= MultipartHead::maximumFileNameLength);
+        }
+        std::string delimiter = head.dataDelimiter();
+        check(delimiter.size() > 3);
+        std::size_t block = 1 + data[0] % 97;
+        scanFileData(bytes.substr(std::min(headBytes, bytes.size())), delimiter, block, 1 + data[0] % 5);
+        scanFileData(bytes.substr(std::min(headBytes, bytes.size())), delimiter, 2048, 2048);
     }
     return 0;
 }
