@@ -2,7 +2,7 @@
 // 50 MiB upload over loopback through the transfer server (its question
 // answered at once), beside a bare socket-to-file copy of the same bytes in
 // the server's 2048-byte blocks and in 64 KiB blocks. Prints a markdown
-// table; the server should reach at least half of the same-block copy.
+// table; the server should reach at least 90 % of the same-block copy.
 //
 // The server's data phase is timed, from its first block to the page: its
 // half-second look at the answer is the person's time, not the transfer's.
