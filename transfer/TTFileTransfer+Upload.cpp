@@ -56,7 +56,7 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
     while (m_questionTurn.load(std::memory_order_acquire) != turn) {
         if (m_shouldStop.load(std::memory_order_relaxed))
             return false;
-        waitForAnswer(turnPollInterval);
+        waitUnlessStopped(turnPollInterval);
     }
     m_httpAlertHasSelected.store(false, std::memory_order_relaxed);
     m_httpAlertIsOK.store(0, std::memory_order_relaxed);
@@ -65,7 +65,7 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
         whileShown();
     // A stop that came before the flags were cleared still ends the question.
     while (!m_httpAlertHasSelected.load(std::memory_order_acquire) && !m_shouldStop.load(std::memory_order_relaxed))
-        waitForAnswer();
+        waitUnlessStopped(answerPollInterval);
     bool yes = m_httpAlertHasSelected.load(std::memory_order_acquire) && m_httpAlertIsOK.load(std::memory_order_relaxed) != 0;
     onMainThread([](TTFileTransfer& transfer) {
         if (transfer.m_httpAlertView && !transfer.m_httpAlertView->isVisible())
@@ -75,7 +75,7 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
     return yes && !m_shouldStop.load(std::memory_order_relaxed);
 }
 
-void TTFileTransfer::waitForAnswer(std::chrono::milliseconds interval)
+void TTFileTransfer::waitUnlessStopped(std::chrono::milliseconds interval)
 {
     pollfd wakeUp { m_wakeUp, POLLIN, 0 };
     ::poll(&wakeUp, 1, static_cast<int>(interval.count()));

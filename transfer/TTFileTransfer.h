@@ -133,9 +133,6 @@ private:
     // thread; the rest on the server threads.
     bool connectLocal();
     void listenForConnections();
-    // Sleeps for `pause` (or less when stopped): accept is short of
-    // descriptors or memory, and trying again at once would only spin.
-    void backOff(std::chrono::milliseconds pause);
     void serve(ClientConnection& connection);
     void writeFileList(ClientConnection& connection);
     void transferFile(ClientConnection& connection, const std::string& fileName, const std::string& mimeType);
@@ -164,7 +161,7 @@ private:
     // true for Yes.
     bool ask(ShowAlert show, const std::string& text, const std::function<void()>& whileShown = {});
     // Sleeps for `interval`, or less when stopped.
-    void waitForAnswer(std::chrono::milliseconds interval = answerPollInterval);
+    void waitUnlessStopped(std::chrono::milliseconds interval);
     // Queues a screen operation on the main thread without waiting; it holds
     // the object until it has run.
     void onMainThread(std::function<void(TTFileTransfer&)> operation);
