@@ -140,41 +140,56 @@ int64_t TTFileTransfer::handlePost(ClientConnection& connection)
     int64_t bodyLeft = head.contentLength() > 0 ? head.contentLength() - head.bodyBytesTaken() : 0;
 
     bool declined = false;
-    bool received = false;
     std::optional<std::string> failure;
-    std::optional<std::string> stored;
     std::unique_ptr<IncomingFile> file;
     if (head.state() == MultipartHead::State::fileData && !m_shouldStop.load(std::memory_order_relaxed)
         && canBeListed(head.fileName())) {
-        std::string music = TTFilePicker::musicDirectory();
-        if (!ask(&TTFileTransfer::createFileUploadAlert, head.fileName())) {
+        if (ask(&TTFileTransfer::createFileUploadAlert, head.fileName()))
+            file = receiveUpload(connection, head, bodyLeft, failure);
+        else
             declined = true;
-        } else if (!(stored = storedFileName(head.fileName()))) {
-            failure = twoDotsReason;
-        } else if (music.empty()) {
-            failure = std::strerror(ENOENT);
-        } else if (file = std::make_unique<IncomingFile>(music); !file->isOpen()) {
-            failure = file->failure();
-        } else {
-            std::string why;
-            Received outcome = receiveFileData(connection, *file, head, bodyLeft, why);
-            received = outcome == Received::whole;
-            if (outcome == Received::failed)
-                failure = why;
-        }
     }
 
-    if (!received)
-        file.reset();
-    if (declined || received)
+    if (declined || file)
         onMainThread([](TTFileTransfer& transfer) { transfer.setProgress(1); });
     endUploadDisplay();
-    if (received)
-        keepIfPlayable(std::move(file), *stored);
+    if (file)
+        keepIfPlayable(std::move(file), *storedFileName(head.fileName()));
     else if (failure && !m_shouldStop.load(std::memory_order_relaxed))
         reportUploadFailure(*failure);
     writeFileList(connection);
     return bodyLeft;
+}
+
+std::unique_ptr<IncomingFile> TTFileTransfer::receiveUpload(ClientConnection& connection, const MultipartHead& head,
+                                                            int64_t& bodyLeft, std::optional<std::string>& failure)
+{
+    std::string music = TTFilePicker::musicDirectory();
+    if (!storedFileName(head.fileName())) {
+        failure = twoDotsReason;
+        return nullptr;
+    }
+    if (music.empty()) {
+        failure = std::strerror(ENOENT);
+        return nullptr;
+    }
+    auto file = std::make_unique<IncomingFile>(music);
+    if (!file->isOpen()) {
+        failure = file->failure();
+        return nullptr;
+    }
+    std::string why;
+    switch (receiveFileData(connection, *file, head, bodyLeft, why)) {
+    case Received::whole:
+        return file;
+    case Received::failed:
+        failure = why;
+        break;
+    case Received::stopped:
+        break;
+    }
+    // The temporary file goes now, before anything is said.
+    return nullptr;
 }
 
 TTFileTransfer::Received TTFileTransfer::receiveFileData(ClientConnection& connection, IncomingFile& file,

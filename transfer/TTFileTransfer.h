@@ -141,6 +141,11 @@ private:
     // handlePost answers how many bytes of the declared body are still to
     // come, for the connection to read away after the answer.
     int64_t handlePost(ClientConnection& connection);
+    // Receives the upload the person said Yes to into a temporary file: the
+    // file when all of it came, else nothing, and `failure` says why unless
+    // the server was stopped.
+    std::unique_ptr<IncomingFile> receiveUpload(ClientConnection& connection, const MultipartHead& head,
+                                                int64_t& bodyLeft, std::optional<std::string>& failure);
     enum class Received { whole, stopped, failed };
     // Copies the file's data from the connection into `file`, up to the
     // part's delimiter and within the `bodyLeft` bytes of the body still to
