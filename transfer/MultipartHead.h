@@ -36,10 +36,11 @@ public:
     std::string dataDelimiter() const;
     // How many bytes of the declared body the head took.
     int64_t bodyBytesTaken() const { return m_bodyBytesTaken; }
-    // How many bytes of the body the file's content takes: the body less the
-    // bytes its boundary line and part headers really took, line ends
-    // included, and less the closing delimiter (CR LF "--" boundary "--"
-    // CR LF). 0 or less when the body is too short to hold any.
+    // How many bytes of the body the file's content takes by the declared
+    // length: the body less the bytes its boundary line and part headers
+    // really took, line ends included, and less the closing delimiter (CR LF
+    // "--" boundary "--" CR LF). 0 or less when the body is too short to hold
+    // any. Only a measure of progress: the data ends at its delimiter.
     int64_t fileDataLength() const;
 
 private:

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -75,17 +76,23 @@ bool TTFileTransfer::connectLocal()
     // Uploads of a run that was killed lie in the music directory still.
     if (std::string music = TTFilePicker::musicDirectory(); !music.empty())
         upload_leftovers::removeStale(music, std::chrono::system_clock::now());
-    m_threadsServing.store(maximumConnections, std::memory_order_release);
     for (int thread = 0; thread < maximumConnections; ++thread) {
-        m_threads.emplace_back([self = shared_from_this()]() mutable {
-            self->listenForConnections();
-            self->m_threadsServing.fetch_sub(1, std::memory_order_acq_rel);
-            // The object's views belong to the main thread: the last hold may
-            // only go there.
-            platform::releaseLater(std::move(self));
-        });
+        m_threadsServing.fetch_add(1, std::memory_order_acq_rel);
+        try {
+            m_threads.emplace_back([self = shared_from_this()]() mutable {
+                self->listenForConnections();
+                self->m_threadsServing.fetch_sub(1, std::memory_order_acq_rel);
+                // The object's views belong to the main thread: the last hold
+                // may only go there.
+                platform::releaseLater(std::move(self));
+            });
+        } catch (const std::system_error&) {
+            // Fewer threads serve fewer browsers at once, but serve them.
+            m_threadsServing.fetch_sub(1, std::memory_order_acq_rel);
+            break;
+        }
     }
-    return true;
+    return !m_threads.empty();
 }
 
 void TTFileTransfer::listenForConnections()
@@ -108,9 +115,9 @@ void TTFileTransfer::listenForConnections()
                 break;
             if (isHarmless(error))
                 continue;
-            // Out of descriptors or memory: the connection waits in the
-            // backlog until some come back.
-            backOff(pause);
+            // Out of descriptors or memory: trying again at once would only
+            // spin, and the connection waits in the backlog meanwhile.
+            waitUnlessStopped(pause);
             pause = std::min(pause * 2, longestAcceptPause);
             continue;
         }
@@ -123,12 +130,6 @@ void TTFileTransfer::listenForConnections()
             onMainThread([](TTFileTransfer& transfer) { transfer.m_activity->stopAnimating(); });
         serve(connection);
     }
-}
-
-void TTFileTransfer::backOff(std::chrono::milliseconds pause)
-{
-    pollfd wakeUp { m_wakeUp, POLLIN, 0 };
-    ::poll(&wakeUp, 1, static_cast<int>(pause.count()));
 }
 
 void TTFileTransfer::serve(ClientConnection& connection)

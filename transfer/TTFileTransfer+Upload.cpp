@@ -57,7 +57,7 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
     while (m_questionTurn.load(std::memory_order_acquire) != turn) {
         if (m_shouldStop.load(std::memory_order_relaxed))
             return false;
-        waitForAnswer(turnPollInterval);
+        waitUnlessStopped(turnPollInterval);
     }
     m_httpAlertHasSelected.store(false, std::memory_order_relaxed);
     m_httpAlertIsOK.store(0, std::memory_order_relaxed);
@@ -66,7 +66,7 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
         whileShown();
     // A stop that came before the flags were cleared still ends the question.
     while (!m_httpAlertHasSelected.load(std::memory_order_acquire) && !m_shouldStop.load(std::memory_order_relaxed))
-        waitForAnswer();
+        waitUnlessStopped(answerPollInterval);
     bool yes = m_httpAlertHasSelected.load(std::memory_order_acquire) && m_httpAlertIsOK.load(std::memory_order_relaxed) != 0;
     onMainThread([](TTFileTransfer& transfer) {
         if (transfer.m_httpAlertView && !transfer.m_httpAlertView->isVisible())
@@ -76,7 +76,7 @@ bool TTFileTransfer::ask(ShowAlert show, const std::string& text, const std::fun
     return yes && !m_shouldStop.load(std::memory_order_relaxed);
 }
 
-void TTFileTransfer::waitForAnswer(std::chrono::milliseconds interval)
+void TTFileTransfer::waitUnlessStopped(std::chrono::milliseconds interval)
 {
     pollfd wakeUp { m_wakeUp, POLLIN, 0 };
     ::poll(&wakeUp, 1, static_cast<int>(interval.count()));
@@ -148,41 +148,56 @@ int64_t TTFileTransfer::handlePost(ClientConnection& connection)
     int64_t bodyLeft = head.contentLength() > 0 ? head.contentLength() - head.bodyBytesTaken() : 0;
 
     bool declined = false;
-    bool received = false;
     std::optional<std::string> failure;
-    std::optional<std::string> stored;
     std::unique_ptr<IncomingFile> file;
     if (head.state() == MultipartHead::State::fileData && !m_shouldStop.load(std::memory_order_relaxed)
         && canBeListed(head.fileName())) {
-        std::string music = TTFilePicker::musicDirectory();
-        if (!ask(&TTFileTransfer::createFileUploadAlert, head.fileName())) {
+        if (ask(&TTFileTransfer::createFileUploadAlert, head.fileName()))
+            file = receiveUpload(connection, head, bodyLeft, failure);
+        else
             declined = true;
-        } else if (!(stored = storedFileName(head.fileName()))) {
-            failure = twoDotsReason;
-        } else if (music.empty()) {
-            failure = std::strerror(ENOENT);
-        } else if (file = std::make_unique<IncomingFile>(music); !file->isOpen()) {
-            failure = file->failure();
-        } else {
-            std::string why;
-            Received outcome = receiveFileData(connection, *file, head, bodyLeft, why);
-            received = outcome == Received::whole;
-            if (outcome == Received::failed)
-                failure = why;
-        }
     }
 
-    if (!received)
-        file.reset();
-    if (declined || received)
+    if (declined || file)
         onMainThread([](TTFileTransfer& transfer) { transfer.setProgress(1); });
     endUploadDisplay();
-    if (received)
-        keepIfPlayable(std::move(file), *stored);
+    if (file)
+        keepIfPlayable(std::move(file), *storedFileName(head.fileName()));
     else if (failure && !m_shouldStop.load(std::memory_order_relaxed))
         reportUploadFailure(*failure);
     writeFileList(connection);
     return bodyLeft;
+}
+
+std::unique_ptr<IncomingFile> TTFileTransfer::receiveUpload(ClientConnection& connection, const MultipartHead& head,
+                                                            int64_t& bodyLeft, std::optional<std::string>& failure)
+{
+    std::string music = TTFilePicker::musicDirectory();
+    if (!storedFileName(head.fileName())) {
+        failure = twoDotsReason;
+        return nullptr;
+    }
+    if (music.empty()) {
+        failure = std::strerror(ENOENT);
+        return nullptr;
+    }
+    auto file = std::make_unique<IncomingFile>(music);
+    if (!file->isOpen()) {
+        failure = file->failure();
+        return nullptr;
+    }
+    std::string why;
+    switch (receiveFileData(connection, *file, head, bodyLeft, why)) {
+    case Received::whole:
+        return file;
+    case Received::failed:
+        failure = why;
+        break;
+    case Received::stopped:
+        break;
+    }
+    // The temporary file goes now, before anything is said.
+    return nullptr;
 }
 
 TTFileTransfer::Received TTFileTransfer::receiveFileData(ClientConnection& connection, IncomingFile& file,

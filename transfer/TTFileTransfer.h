@@ -134,9 +134,6 @@ private:
     // thread; the rest on the server threads.
     bool connectLocal();
     void listenForConnections();
-    // Sleeps for `pause` (or less when stopped): accept is short of
-    // descriptors or memory, and trying again at once would only spin.
-    void backOff(std::chrono::milliseconds pause);
     void serve(ClientConnection& connection);
     void writeFileList(ClientConnection& connection);
     void transferFile(ClientConnection& connection, const std::string& fileName, const std::string& mimeType);
@@ -145,6 +142,11 @@ private:
     // handlePost answers how many bytes of the declared body are still to
     // come, for the connection to read away after the answer.
     int64_t handlePost(ClientConnection& connection);
+    // Receives the upload the person said Yes to into a temporary file: the
+    // file when all of it came, else nothing, and `failure` says why unless
+    // the server was stopped.
+    std::unique_ptr<IncomingFile> receiveUpload(ClientConnection& connection, const MultipartHead& head,
+                                                int64_t& bodyLeft, std::optional<std::string>& failure);
     enum class Received { whole, stopped, failed };
     // Copies the file's data from the connection into `file`, up to the
     // part's delimiter and within the `bodyLeft` bytes of the body still to
@@ -165,7 +167,7 @@ private:
     // true for Yes.
     bool ask(ShowAlert show, const std::string& text, const std::function<void()>& whileShown = {});
     // Sleeps for `interval`, or less when stopped.
-    void waitForAnswer(std::chrono::milliseconds interval = answerPollInterval);
+    void waitUnlessStopped(std::chrono::milliseconds interval);
     // Queues a screen operation on the main thread without waiting; it holds
     // the object until it has run.
     void onMainThread(std::function<void(TTFileTransfer&)> operation);
