@@ -106,11 +106,11 @@ void TTFileTransfer::createFileIncorrectAlert(const std::string& errorText)
     showHttpAlert(std::make_shared<platform::Alert>("File error", unreadableRecordMessage(errorText.c_str()), this, "Ok"));
 }
 
-// The file could not be stored: its reason alone, for what Solmira plays is
-// not what went wrong.
+// The file could not be stored: what Solmira plays is not what went wrong,
+// so the reason stands alone.
 void TTFileTransfer::createUploadFailureAlert(const std::string& reason)
 {
-    showHttpAlert(std::make_shared<platform::Alert>("File error", reason, this, "Ok"));
+    showHttpAlert(std::make_shared<platform::Alert>("File error", "Solmira couldn't store this file: " + reason, this, "Ok"));
 }
 
 void TTFileTransfer::alertViewClickedButtonAtIndex(platform::Alert&, int buttonIndex)

@@ -116,7 +116,7 @@ TEST_F(Upload, ANameBeginningWithTwoDotsIsRefusedAfterYesAndOneDotIsStored)
     answer("Upload file?", yes);
     platform::Alert* error = waitForAlert("File error");
     ASSERT_TRUE(error) << "Yes that stores nothing says why";
-    EXPECT_EQ(error->message(), "Solmira can't read this file: Names that begin with \"..\" are not stored.");
+    EXPECT_EQ(error->message(), "Solmira couldn't store this file: Names that begin with \"..\" are not stored.");
     error->pressButton(0);
     EXPECT_EQ(receive(reply), page());
     EXPECT_TRUE(musicNames().empty());
@@ -179,7 +179,7 @@ TEST_F(Upload, AConnectionDroppedInTheDataLeavesNothingBehind)
     client.get();
     platform::Alert* error = waitForAlert("File error");
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Solmira can't read this file: The upload ended before the whole file had arrived.");
+    EXPECT_EQ(error->message(), "Solmira couldn't store this file: The upload ended before the whole file had arrived.");
     error->pressButton(0);
     // The server ends the upload and goes back to listening.
     auto next = sendRequest(address(), "GET / HTTP/1.1\r\n\r\n");
@@ -279,7 +279,7 @@ TEST_F(Upload, TheRecordStoredIsThePartUpToItsDelimiterWhateverTheLengthSays)
         if (!test.stored) {
             platform::Alert* error = waitForAlert("File error");
             ASSERT_TRUE(error) << "a body that ends before its delimiter stores nothing, and says so";
-            EXPECT_EQ(error->message(), "Solmira can't read this file: The upload ended before the whole file had arrived.");
+            EXPECT_EQ(error->message(), "Solmira couldn't store this file: The upload ended before the whole file had arrived.");
             error->pressButton(0);
         }
         std::string response = receive(reply);
@@ -339,7 +339,7 @@ TEST_F(Upload, AFailureAfterYesSaysWhyAndLeavesNothingBehind)
     answer("Upload file?", yes);
     platform::Alert* error = waitForAlert("File error");
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Solmira can't read this file: Is a directory");
+    EXPECT_EQ(error->message(), "Solmira couldn't store this file: Is a directory");
     EXPECT_EQ(held.wait_for(0s), std::future_status::timeout) << "the page waits for the alert";
     error->pressButton(0);
     EXPECT_EQ(receive(held), page());
@@ -359,7 +359,7 @@ TEST_F(Upload, AFailureAfterYesSaysWhyAndLeavesNothingBehind)
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, ignored);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Solmira can't read this file: File too large");
+    EXPECT_EQ(error->message(), "Solmira couldn't store this file: File too large");
     error->pressButton(0);
     EXPECT_EQ(receive(tooLarge), page());
     EXPECT_EQ(musicNames(), (std::vector<std::string> { "loops.wav" }));
@@ -385,7 +385,7 @@ TEST_F(Upload, ABodyThatOnlyTricklesInIsEndedAndSaysWhy)
     done = true;
     trickle.join();
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message(), "Solmira can't read this file: The upload ended before the whole file had arrived.");
+    EXPECT_EQ(error->message(), "Solmira couldn't store this file: The upload ended before the whole file had arrived.");
     error->pressButton(0);
     EXPECT_TRUE(musicNames().empty());
 }
