@@ -23,3 +23,8 @@ target_link_libraries(PlaybackCheck PRIVATE ${player_bench_libraries})
 add_executable(SoundPathBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundPathBenchmark.cpp
     ${CMAKE_SOURCE_DIR}/tests/audio/JackServer.cpp ${player_bench_fixtures})
 target_link_libraries(SoundPathBenchmark PRIVATE ${player_bench_libraries} ${CMAKE_DL_LIBS})
+
+# The filter's (and the players') distortion and smoothness, as table rows.
+add_executable(SoundQualityBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundQualityBenchmark.cpp
+    ${CMAKE_SOURCE_DIR}/tests/audio/ToneMeasures.cpp)
+target_link_libraries(SoundQualityBenchmark PRIVATE solmira_audio)

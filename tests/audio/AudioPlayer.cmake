@@ -9,7 +9,7 @@ solmira_add_test(TTAudioPlayerTest
 
 solmira_add_test(TTLowPassFilterTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTLowPassFilterTest.cpp
-    LIBRARIES solmira_audio
+    LIBRARIES solmira_audio solmira_tone_measures
     THREADED)
 
 # Replaces operator new and interposes pthread_mutex_lock, which the thread

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/audio/ToneMeasures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace tone_measures {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Solves the 3 x 3 system m x = v by Cramer's rule; the fit's matrix is
+// well conditioned for any record of more than a few cycles.
+std::array<double, 3> solve(const std::array<std::array<double, 3>, 3>& m, const std::array<double, 3>& v)
+{
+    auto determinant = [](const std::array<std::array<double, 3>, 3>& a) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0])
+            + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double whole = determinant(m);
+    std::array<double, 3> x {};
+    for (int column = 0; column < 3; ++column) {
+        auto replaced = m;
+        for (int row = 0; row < 3; ++row)
+            replaced[row][column] = v[row];
+        x[column] = determinant(replaced) / whole;
+    }
+    return x;
+}
+
+void fourierTransform(std::vector<std::complex<double>>& values)
+{
+    const size_t n = values.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(values[i], values[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1) {
+        const std::complex<double> turn = std::polar(1.0, -2 * kPi / double(length));
+        for (size_t start = 0; start < n; start += length) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < length / 2; ++k) {
+                const std::complex<double> even = values[start + k];
+                const std::complex<double> odd = values[start + k + length / 2] * w;
+                values[start + k] = even + odd;
+                values[start + k + length / 2] = even - odd;
+                w *= turn;
+            }
+        }
+    }
+}
+
+}
+
+std::vector<double> channel(const std::vector<int16_t>& interleaved, int channel, size_t from)
+{
+    std::vector<double> values;
+    for (size_t i = 2 * from + size_t(channel); i < interleaved.size(); i += 2)
+        values.push_back(interleaved[i] / 32768.0);
+    return values;
+}
+
+std::vector<int16_t> stereoSine(double frequency, double amplitude, int64_t frames, double rate)
+{
+    std::vector<int16_t> samples;
+    samples.reserve(size_t(2 * frames));
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const double value = std::clamp(std::round(amplitude * 32768 * std::sin(2 * kPi * frequency * double(frame) / rate)), -32768.0, 32767.0);
+        samples.push_back(int16_t(value));
+        samples.push_back(int16_t(value));
+    }
+    return samples;
+}
+
+double thdPlusNoiseDecibels(const std::vector<double>& signal, double frequency, double rate)
+{
+    // Least squares over cos, sin and 1.
+    std::array<std::array<double, 3>, 3> m {};
+    std::array<double, 3> v {};
+    for (size_t i = 0; i < signal.size(); ++i) {
+        const double phase = 2 * kPi * frequency * double(i) / rate;
+        const std::array<double, 3> basis { std::cos(phase), std::sin(phase), 1 };
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                m[row][column] += basis[row] * basis[column];
+            v[row] += basis[row] * signal[i];
+        }
+    }
+    const std::array<double, 3> fit = solve(m, v);
+    double residual = 0;
+    double tone = 0;
+    for (size_t i = 0; i < signal.size(); ++i) {
+        const double phase = 2 * kPi * frequency * double(i) / rate;
+        const double fitted = fit[0] * std::cos(phase) + fit[1] * std::sin(phase);
+        tone += fitted * fitted;
+        const double left = signal[i] - fitted - fit[2];
+        residual += left * left;
+    }
+    return 10 * std::log10(residual / tone);
+}
+
+double largestStep(const std::vector<double>& signal)
+{
+    double largest = 0;
+    for (size_t i = 1; i < signal.size(); ++i)
+        largest = std::max(largest, std::fabs(signal[i] - signal[i - 1]));
+    return largest;
+}
+
+double energyAboveDecibels(const std::vector<double>& signal, double frequency, double rate)
+{
+    size_t n = 1;
+    while (2 * n <= signal.size())
+        n *= 2;
+    // A Blackman-Harris window keeps the leakage of a loud low tone some
+    // 90 dB down, under the levels measured.
+    std::vector<std::complex<double>> values(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double x = 2 * kPi * double(i) / double(n - 1);
+        const double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        values[i] = signal[i] * window;
+    }
+    fourierTransform(values);
+    double above = 0;
+    double whole = 0;
+    for (size_t bin = 0; bin <= n / 2; ++bin) {
+        const double energy = std::norm(values[bin]);
+        whole += energy;
+        if (double(bin) * rate / double(n) >= frequency)
+            above += energy;
+    }
+    return 10 * std::log10(std::max(above, 1e-300) / whole);
+}
+
+}
