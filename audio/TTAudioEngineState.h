@@ -29,6 +29,11 @@ struct TTFilterState {
     std::atomic<uint32_t> limiterHold { 0 };
 };
 
+// How the player reads the record between its frames: the nearest frame,
+// or band-limited interpolation (TTSincKernel). Chosen for the process; a
+// record loaded after a change plays with the new choice.
+enum class TTResampler : uint8_t { nearest, sinc };
+
 struct TTAudioEngineState {
     std::atomic<float> audioSpeed { 0 };         // target speed, main thread -> output
     std::atomic<float> audioCurrentSpeed { 0 };  // speed in use, output thread's
@@ -36,6 +41,7 @@ struct TTAudioEngineState {
     std::atomic<uint64_t> filesize { 0 };        // the record's length in bytes
     std::array<std::atomic<int16_t>, 2> lastSample {}; // slow-speed smoothing, left and right
     TTFilterState filter;
+    std::atomic<TTResampler> resampler { TTResampler::nearest }; // main -> loading and output threads
 };
 
 // The one set for the process; never destroyed, since a player's threads

@@ -4,6 +4,7 @@
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioRender.h"
 #include "audio/TTLowPassFilter.h"
+#include "audio/TTSincKernel.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
 
@@ -99,11 +100,17 @@ bool TTAudioPlayer::makeAudioBuffer()
     std::unique_ptr<TTAudioBuffer> buffer(new (std::nothrow) TTAudioBuffer);
     if (!buffer)
         return false;
+    // Interpolation reads frames either side of the window: it gets margins.
+    const bool interpolates = audioEngineState().resampler.load(relaxed) == TTResampler::sinc;
+    if (interpolates)
+        TTSincKernel::prepare();
+    const uint32_t margin = interpolates ? 2 * uint32_t(TTSincKernel::kReach) : 0;
     // Zeroed: the buffer starts as silence.
-    buffer->allocation.reset(new (std::nothrow) int16_t[m_audioBufferSize / sizeof(int16_t)]());
+    buffer->allocation.reset(new (std::nothrow) int16_t[m_audioBufferSize / sizeof(int16_t) + 2 * margin]());
     if (!buffer->allocation)
         return false;
-    buffer->samples = buffer->allocation.get();
+    buffer->marginSamples = margin;
+    buffer->samples = buffer->allocation.get() + margin;
     buffer->byteLength = m_audioBufferSize;
     buffer->file = m_audioFile.get();
     buffer->sampleCount = m_audioBufferSize / m_fileFormat.mChannelsPerFrame;

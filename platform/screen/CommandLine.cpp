@@ -12,6 +12,8 @@ namespace {
 
 const QString latencyStandard = QStringLiteral("standard");
 const QString latencyLow = QStringLiteral("low");
+const QString resamplerNearest = QStringLiteral("nearest");
+const QString resamplerSinc = QStringLiteral("sinc");
 
 struct Options {
     QCommandLineOption help { QStringList { QStringLiteral("h"), QStringLiteral("help") },
@@ -31,6 +33,9 @@ struct Options {
     QCommandLineOption latency { QStringLiteral("latency"),
                                  QStringLiteral("'low' for short sound buffers when scratching; 'standard' by default."),
                                  QStringLiteral("MODE"), latencyStandard };
+    QCommandLineOption resampler { QStringLiteral("resampler"),
+                                   QStringLiteral("'sinc' to read records between their frames band-limited, clean at any speed; 'nearest' (the nearest frame) by default."),
+                                   QStringLiteral("MODE"), resamplerNearest };
 };
 
 QString missingValue(const QCommandLineOption& option)
@@ -43,7 +48,7 @@ void addOptions(QCommandLineParser& parser, const Options& options)
     parser.setApplicationDescription(QStringLiteral("Solmira, a virtual turntable."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : { &options.help, &options.version, &options.transferAddress,
-                                              &options.listOutputs, &options.output, &options.latency })
+                                              &options.listOutputs, &options.output, &options.latency, &options.resampler })
         parser.addOption(*option);
 }
 
@@ -105,7 +110,7 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
 {
     if (!parser.unknownOptionNames().isEmpty())
         return QStringLiteral("unknown option '%1'").arg(typedArgument(arguments, parser.unknownOptionNames().first()));
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler }) {
         if (arguments.last() == QStringLiteral("--") + option->names().first())
             return missingValue(*option);
     }
@@ -135,7 +140,7 @@ CommandLineResult parseCommandLine(int argc, char** argv)
     }
     // Qt takes the word after an option for its value even when it is the
     // next option: "--output --latency low" has lost --output's value.
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler }) {
         if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
             return fail(missingValue(*option));
     }
@@ -151,6 +156,11 @@ CommandLineResult parseCommandLine(int argc, char** argv)
         result.options.latency = LatencyMode::low;
     else if (latency != latencyStandard)
         return fail(QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency));
+    const QString resampler = parser.value(options.resampler);
+    if (resampler == resamplerSinc)
+        result.options.resampler = ResamplerMode::sinc;
+    else if (resampler != resamplerNearest)
+        return fail(QStringLiteral("--resampler takes 'nearest' or 'sinc', not '%1'").arg(resampler));
     return result;
 }
 

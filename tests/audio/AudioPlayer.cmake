@@ -17,3 +17,15 @@ solmira_add_test(TTLowPassFilterTest
 solmira_add_test(TTAudioRenderRealTimeTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioRenderRealTimeTest.cpp
     LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures ${CMAKE_DL_LIBS})
+
+solmira_add_test(TTSincKernelTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTSincKernelTest.cpp
+    LIBRARIES solmira_audio solmira_record_fixtures solmira_tone_measures)
+
+solmira_add_test(TTSincPlayerTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTSincPlayerTest.cpp
+    LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures solmira_tone_measures)
+
+solmira_add_test(TTAudioBufferMarginsTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioBufferMarginsTest.cpp
+    LIBRARIES solmira_audio solmira_record_fixtures)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace tone_measures {
 
@@ -58,6 +59,42 @@ void fourierTransform(std::vector<std::complex<double>>& values)
     }
 }
 
+// The power spectrum of the signal's first power-of-two length under a
+// Blackman-Harris window, which keeps the leakage of a loud tone some 90 dB
+// down, below the levels measured; and the window's power gain.
+std::vector<double> powerSpectrum(const std::vector<double>& signal, double& windowPower)
+{
+    size_t n = 1;
+    while (2 * n <= signal.size())
+        n *= 2;
+    std::vector<std::complex<double>> values(n);
+    windowPower = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = 2 * kPi * double(i) / double(n);
+        const double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        values[i] = signal[i] * window;
+        windowPower += window * window;
+    }
+    fourierTransform(values);
+    std::vector<double> power(n / 2 + 1);
+    for (size_t bin = 0; bin <= n / 2; ++bin)
+        power[bin] = std::norm(values[bin]);
+    return power;
+}
+
+// The bins of the tone: around its peak near `frequency`, as wide as the
+// window's main lobe or the spread, whichever is wider.
+std::pair<size_t, size_t> toneBins(const std::vector<double>& power, double frequency, double rate, double spread)
+{
+    const double binWidth = rate / (2.0 * double(power.size() - 1));
+    const double reach = std::max(6.0, frequency * spread / binWidth);
+    const auto centre = size_t(std::lround(frequency / binWidth));
+    const size_t from = centre > size_t(2 * reach) ? centre - size_t(2 * reach) : 1;
+    const size_t to = std::min(power.size() - 1, centre + size_t(2 * reach));
+    const auto peak = size_t(std::max_element(power.begin() + std::ptrdiff_t(from), power.begin() + std::ptrdiff_t(to + 1)) - power.begin());
+    return { peak > size_t(reach) ? peak - size_t(reach) : 0, std::min(power.size() - 1, peak + size_t(reach)) };
+}
+
 }
 
 std::vector<double> channel(const std::vector<int16_t>& interleaved, int channel, size_t from)
@@ -107,6 +144,33 @@ double thdPlusNoiseDecibels(const std::vector<double>& signal, double frequency,
     return 10 * std::log10(residual / tone);
 }
 
+double spectralThdPlusNoiseDecibels(const std::vector<double>& signal, double frequency, double rate, double spread)
+{
+    double windowPower = 0;
+    const std::vector<double> power = powerSpectrum(signal, windowPower);
+    const auto [from, to] = toneBins(power, frequency, rate, spread);
+    double tone = 0;
+    double rest = 0;
+    // The first bins hold the window's share of any offset, not distortion.
+    for (size_t bin = 4; bin < power.size(); ++bin)
+        (bin >= from && bin <= to ? tone : rest) += power[bin];
+    return 10 * std::log10(std::max(rest, 1e-300) / tone);
+}
+
+double toneAmplitude(const std::vector<double>& signal, double frequency, double rate, double spread)
+{
+    double windowPower = 0;
+    const std::vector<double> power = powerSpectrum(signal, windowPower);
+    const auto [from, to] = toneBins(power, frequency, rate, spread);
+    double tone = 0;
+    for (size_t bin = from; bin <= to; ++bin)
+        tone += power[bin];
+    // Parseval for a transform of n points: a sine of amplitude a puts
+    // n a^2 / 4 times the window's power into each side of the spectrum.
+    const double n = 2.0 * double(power.size() - 1);
+    return std::sqrt(4 * tone / (n * windowPower));
+}
+
 double largestStep(const std::vector<double>& signal)
 {
     double largest = 0;
@@ -115,27 +179,25 @@ double largestStep(const std::vector<double>& signal)
     return largest;
 }
 
+double largestBend(const std::vector<double>& signal)
+{
+    double largest = 0;
+    for (size_t i = 2; i < signal.size(); ++i)
+        largest = std::max(largest, std::fabs(signal[i] - 2 * signal[i - 1] + signal[i - 2]));
+    return largest;
+}
+
 double energyAboveDecibels(const std::vector<double>& signal, double frequency, double rate)
 {
-    size_t n = 1;
-    while (2 * n <= signal.size())
-        n *= 2;
-    // A Blackman-Harris window keeps the leakage of a loud low tone some
-    // 90 dB down, under the levels measured.
-    std::vector<std::complex<double>> values(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double x = 2 * kPi * double(i) / double(n - 1);
-        const double window = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-        values[i] = signal[i] * window;
-    }
-    fourierTransform(values);
+    double windowPower = 0;
+    const std::vector<double> power = powerSpectrum(signal, windowPower);
+    const double binWidth = rate / (2.0 * double(power.size() - 1));
     double above = 0;
     double whole = 0;
-    for (size_t bin = 0; bin <= n / 2; ++bin) {
-        const double energy = std::norm(values[bin]);
-        whole += energy;
-        if (double(bin) * rate / double(n) >= frequency)
-            above += energy;
+    for (size_t bin = 0; bin < power.size(); ++bin) {
+        whole += power[bin];
+        if (double(bin) * binWidth >= frequency)
+            above += power[bin];
     }
     return 10 * std::log10(std::max(above, 1e-300) / whole);
 }
