@@ -79,7 +79,9 @@ struct InterpolatedFrame {
         const double next = index + 2 * double(speed);
         if (std::fabs(speed) != 1)
             return next;
-        const double onFrame = 2 * std::nearbyint(next * 0.5);
+        // The nearest frame by a conversion: no library call per frame.
+        const double half = next * 0.5;
+        const double onFrame = 2 * double(int64_t(half + (half >= 0 ? 0.5 : -0.5)));
         return next + std::clamp(onFrame - next, -kAlignment, kAlignment);
     }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -26,37 +27,87 @@ double prototype(double t)
     return sinc * std::cyl_bessel_i(0, kWindowShape * std::sqrt(1 - ratio * ratio)) / std::cyl_bessel_i(0, kWindowShape);
 }
 
+// Rounded to the nearest sample (halves away from zero) by a conversion,
+// not a library call: this runs for every frame.
 int16_t toSample(float value)
 {
-    return int16_t(std::clamp(std::nearbyint(value), -32768.0f, 32767.0f));
+    const float clamped = std::clamp(value, -32768.0f, 32767.0f);
+    return int16_t(clamped + (clamped >= 0 ? 0.5f : -0.5f));
 }
+
+// The step of the widened kernel for a speed above 1: the widest one not
+// wider than the speed, found by the speed's octave and the eighths of an
+// octave within it. A speed at most an eighth of an octave above its step
+// lifts what the step lets through by at most that much: whatever folds
+// back from above the output's top lands above 20 kHz at 44.1 kHz.
+int stretchStep(float stretch)
+{
+    static constexpr std::array<float, TTSincKernel::kStretchStepsPerOctave> eighths { 1.0f, 1.09050773f, 1.18920712f,
+        1.29683955f, 1.41421356f, 1.54221083f, 1.68179283f, 1.83400809f };
+    const int octave = std::ilogb(stretch);
+    const float within = std::ldexp(stretch, -octave);
+    int step = 0;
+    while (step + 1 < TTSincKernel::kStretchStepsPerOctave && within >= eighths[size_t(step + 1)] * 0.9999f)
+        ++step;
+    return octave * TTSincKernel::kStretchStepsPerOctave + step;
+}
+
+constexpr int kOctaves = 3; // 1 ... kMaximumStretch
+constexpr int kStretchSteps = kOctaves * TTSincKernel::kStretchStepsPerOctave + 1;
+// Taps come in blocks of this many, so the loops over them vectorise.
+constexpr int kTapBlock = 8;
+// Widened kernels are smoother from phase to phase: fewer phases do.
+constexpr int kWidenedPhases = TTSincKernel::kPhases / 2;
 
 }
 
 struct TTSincKernel::Tables {
-    // Row p, tap k: the weight of frame n - kHalfWidth + 1 + k for a position
-    // p / kPhases past frame n; one row more than phases, so the row after
-    // the last is there to interpolate towards.
-    std::array<std::array<float, kTaps>, kPhases + 1> rows {};
-    // The prototype from -kHalfWidth to kHalfWidth at kPhases points a frame,
-    // for the widened kernel of fast speeds.
-    std::array<float, 2 * kHalfWidth * kPhases + 2> line {};
+    // The kernel widened `stretch` times: row p holds, for a position
+    // p / phases past frame n, the weight of frame n - taps / 2 + 1 + k
+    // twice, at 2k and 2k + 1, once for each channel, so that a row meets
+    // the interleaved samples it weighs element for element; one row more
+    // than phases, so the row after the last is there to interpolate
+    // towards.
+    struct Step {
+        float stretch { 1 };
+        int taps { 0 };
+        int phases { 0 };
+        std::vector<float> rows;
+    };
+    std::array<Step, kStretchSteps> steps;
 
     Tables()
     {
-        for (int phase = 0; phase <= kPhases; ++phase) {
-            double sum = 0;
-            for (int tap = 0; tap < kTaps; ++tap)
-                sum += prototype(tap - kHalfWidth + 1 - double(phase) / kPhases);
-            // Each row sums to 1, so a steady level passes unchanged at every
-            // phase; on a frame (the first and the last row) the row is 1
-            // there and 0 at every other frame, so a record played at normal
-            // speed comes out bit for bit.
-            for (int tap = 0; tap < kTaps; ++tap)
-                rows[phase][tap] = float(prototype(tap - kHalfWidth + 1 - double(phase) / kPhases) / sum);
+        for (int index = 0; index < kStretchSteps; ++index) {
+            Step& step = steps[size_t(index)];
+            step.stretch = float(std::exp2(double(index) / kStretchStepsPerOctave));
+            const int reach = int(std::ceil(kHalfWidth * double(step.stretch)));
+            step.taps = (2 * reach + kTapBlock - 1) / kTapBlock * kTapBlock;
+            step.phases = index == 0 ? kPhases : kWidenedPhases;
+            step.rows.assign(size_t((step.phases + 1) * 2 * step.taps), 0);
+            for (int phase = 0; phase <= step.phases; ++phase)
+                fillRow(step, phase);
         }
-        for (size_t point = 0; point < line.size(); ++point)
-            line[point] = float(prototype(double(point) / kPhases - kHalfWidth));
+    }
+
+    // Each row sums to 1, so a steady level passes unchanged at every phase;
+    // on a frame (the first and the last row of the narrowest kernel) the
+    // row is 1 there and 0 at every other frame, so a record played at
+    // normal speed comes out bit for bit.
+    static void fillRow(Step& step, int phase)
+    {
+        float* row = step.rows.data() + size_t(phase * 2 * step.taps);
+        double sum = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int tap = 0; tap < step.taps; ++tap) {
+                const double offset = tap - step.taps / 2 + 1 - double(phase) / step.phases;
+                const double weight = prototype(offset / double(step.stretch));
+                if (pass == 0)
+                    sum += weight;
+                else
+                    row[2 * tap] = row[2 * tap + 1] = float(weight / sum);
+            }
+        }
     }
 };
 
@@ -73,56 +124,46 @@ void TTSincKernel::prepare()
 
 float TTSincKernel::weight(double offset)
 {
-    const double point = (offset + kHalfWidth) * kPhases;
-    if (point < 0 || point >= 2 * kHalfWidth * kPhases)
-        return 0;
-    const auto below = size_t(point);
-    const float share = float(point - double(below));
-    const auto& line = tables().line;
-    return line[below] + share * (line[below + 1] - line[below]);
+    return float(prototype(offset));
 }
 
 void TTSincKernel::frameAt(const int16_t* samples, double position, float speed, int16_t& left, int16_t& right)
 {
-    const Tables& t = tables();
-    const double frame = std::floor(position);
-    const auto n = int64_t(frame);
-    const float stretch = std::min(std::max(std::fabs(speed), 1.0f), kMaximumStretch);
+    // The render reads only within its window and margins: the position is
+    // never negative, and truncation is the floor.
+    const auto n = int64_t(position);
+    const double into = position - double(n);
+    const float stretch = std::fabs(speed);
+    if (into == 0 && stretch <= 1) {
+        left = samples[2 * n];
+        right = samples[2 * n + 1];
+        return;
+    }
+    // The next wider step for a speed above 1.
+    const int index = stretch > 1 ? std::min(kStretchSteps - 1, stretchStep(stretch)) : 0;
+    const Tables::Step& step = tables().steps[size_t(index)];
+    const double point = into * step.phases;
+    const auto phase = int(point);
+    const float share = float(point - phase);
+    const int samplesWeighed = 2 * step.taps;
+    const float* from = step.rows.data() + size_t(phase * samplesWeighed);
+    const float* to = from + samplesWeighed;
+    const int16_t* first = samples + 2 * (n - step.taps / 2 + 1);
+    // One sum per lane of a block, left and right in turn, added up at the
+    // end: summing in order would chain every tap's addition to the one
+    // before.
+    float lanes[2 * kTapBlock] = {};
+    for (int block = 0; block < samplesWeighed; block += 2 * kTapBlock) {
+        for (int k = 0; k < 2 * kTapBlock; ++k) {
+            const float weight = from[block + k] + share * (to[block + k] - from[block + k]);
+            lanes[k] += weight * float(first[block + k]);
+        }
+    }
     float leftSum = 0;
     float rightSum = 0;
-    if (stretch == 1) {
-        const double point = (position - frame) * kPhases;
-        const auto phase = int(point);
-        const float share = float(point - phase);
-        const std::array<float, kTaps>& from = t.rows[size_t(phase)];
-        const std::array<float, kTaps>& to = t.rows[size_t(phase) + 1];
-        const int16_t* first = samples + 2 * (n - kHalfWidth + 1);
-        for (int tap = 0; tap < kTaps; ++tap) {
-            const float w = from[size_t(tap)] + share * (to[size_t(tap)] - from[size_t(tap)]);
-            leftSum += w * float(first[2 * tap]);
-            rightSum += w * float(first[2 * tap + 1]);
-        }
-    } else {
-        // The kernel widened by the speed: its cut-off falls as far below the
-        // record's top as the speed lifts the record's frequencies.
-        const double reach = kHalfWidth * double(stretch);
-        const auto firstFrame = int64_t(std::floor(position - reach)) + 1;
-        const auto lastFrame = int64_t(std::floor(position + reach));
-        const double perFrame = kPhases / double(stretch);
-        float total = 0;
-        for (int64_t j = firstFrame; j <= lastFrame; ++j) {
-            const double point = (double(j) - position) * perFrame + kHalfWidth * kPhases;
-            if (point < 0 || point >= 2 * kHalfWidth * kPhases)
-                continue;
-            const auto below = size_t(point);
-            const float share = float(point - double(below));
-            const float w = t.line[below] + share * (t.line[below + 1] - t.line[below]);
-            total += w;
-            leftSum += w * float(samples[2 * j]);
-            rightSum += w * float(samples[2 * j + 1]);
-        }
-        leftSum /= total;
-        rightSum /= total;
+    for (int k = 0; k < 2 * kTapBlock; k += 2) {
+        leftSum += lanes[k];
+        rightSum += lanes[k + 1];
     }
     left = toSample(leftSum);
     right = toSample(rightSum);

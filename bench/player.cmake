@@ -26,5 +26,5 @@ target_link_libraries(SoundPathBenchmark PRIVATE ${player_bench_libraries} ${CMA
 
 # The filter's (and the players') distortion and smoothness, as table rows.
 add_executable(SoundQualityBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundQualityBenchmark.cpp
-    ${CMAKE_SOURCE_DIR}/tests/audio/ToneMeasures.cpp)
-target_link_libraries(SoundQualityBenchmark PRIVATE solmira_audio)
+    ${CMAKE_SOURCE_DIR}/tests/audio/ToneMeasures.cpp ${player_bench_fixtures})
+target_link_libraries(SoundQualityBenchmark PRIVATE ${player_bench_libraries})
