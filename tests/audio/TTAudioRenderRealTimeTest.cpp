@@ -4,6 +4,7 @@
 // and interposes pthread_mutex_lock, counting the calls made on threads
 // marked real-time, while records play through every path of the callback.
 
+#include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
@@ -139,6 +140,21 @@ TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingAndTakesNoLock
     ASSERT_TRUE(deck.load(path));
     playEveryPath(deck);
     deck.player().stop();
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeLocks.load(), 0);
+}
+
+TEST_F(TTAudioRenderRealTime, InterpolatingAllocatesNothingAndTakesNoLock)
+{
+    const auto path = directory.file("record.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
+        fixtures::patternSamples(3 * kRate, 2)));
+    audioEngineState().resampler.store(TTResampler::sinc);
+    Deck deck;
+    ASSERT_TRUE(deck.load(path));
+    playEveryPath(deck);
+    deck.player().stop();
+    audioEngineState().resampler.store(TTResampler::nearest);
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
 }

@@ -84,8 +84,10 @@ std::vector<double> powerSpectrum(const std::vector<double>& signal, double& win
 
 // The bins of the tone: around its peak near `frequency`, as wide as the
 // window's main lobe or the spread, whichever is wider.
-std::pair<size_t, size_t> toneBins(const std::vector<double>& power, double frequency, double rate, double spread)
+std::pair<size_t, size_t> toneBins(const std::vector<double>& power, double signedFrequency, double rate, double spread)
 {
+    // A record played backwards gives its tone at the same pitch.
+    const double frequency = std::fabs(signedFrequency);
     const double binWidth = rate / (2.0 * double(power.size() - 1));
     const double reach = std::max(6.0, frequency * spread / binWidth);
     const auto centre = size_t(std::lround(frequency / binWidth));
