@@ -30,8 +30,8 @@ public:
     // The filter's gain at `frequency` Hz, in dB, for these coefficients.
     static double responseDecibels(const Coefficients& coefficients, double frequency, double sampleRate);
 
-    // Recomputes the coefficients if cutoff or resonance changed since they
-    // were last computed, clamping both into range first.
+    // Recomputes the coefficients at once if cutoff or resonance changed
+    // since they were last computed, clamping both into range first.
     static void updateCoefficients(TTFilterState& state, double sampleRate);
 
     // Filters `frames` interleaved stereo frames in place, carrying the
@@ -95,8 +95,10 @@ public:
     };
     static constexpr uint32_t kGlideFrames = 32;
 
-    // Brings the coefficients up to date and takes them and the history.
-    // Neither allocates nor locks: the render callback uses them.
+    // Takes the coefficients and the history for a buffer: at the first
+    // buffer after a load the coefficients of the knobs' settings, later
+    // where the last buffer's glide towards them ended. Neither allocates
+    // nor locks: the render callback uses them.
     static Pass beginPass(TTFilterState& state, double sampleRate);
     static void endPass(TTFilterState& state, const Pass& pass);
 };
