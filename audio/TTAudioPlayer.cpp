@@ -5,6 +5,7 @@
 #include "audio/TTAudioRender.h"
 #include "audio/TTDecodeAhead.h"
 #include "audio/TTLowPassFilter.h"
+#include "audio/TTSincKernel.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
 
@@ -123,11 +124,17 @@ bool TTAudioPlayer::makeAudioBuffer()
     std::unique_ptr<TTAudioBuffer> buffer(new (std::nothrow) TTAudioBuffer);
     if (!buffer)
         return false;
+    // Interpolation reads frames either side of the window: it gets margins.
+    const bool interpolates = audioEngineState().resampler.load(relaxed) == TTResampler::sinc;
+    if (interpolates)
+        TTSincKernel::prepare();
+    const uint32_t margin = interpolates ? 2 * uint32_t(TTSincKernel::kReach) : 0;
     // Zeroed here, so the render thread never meets a page not yet in memory.
-    buffer->allocation.reset(new (std::nothrow) int16_t[m_audioBufferSize / sizeof(int16_t)]());
+    buffer->allocation.reset(new (std::nothrow) int16_t[m_audioBufferSize / sizeof(int16_t) + 2 * margin]());
     if (!buffer->allocation)
         return false;
-    buffer->samples = buffer->allocation.get();
+    buffer->marginSamples = margin;
+    buffer->samples = buffer->allocation.get() + margin;
     buffer->byteLength = m_audioBufferSize;
     buffer->file = m_decodeAhead.get();
     buffer->sampleCount = m_audioBufferSize / m_fileFormat.mChannelsPerFrame;
@@ -136,7 +143,7 @@ bool TTAudioPlayer::makeAudioBuffer()
     // instead of running through half a second of silence (and ramping up
     // unheard) before the first refill reached the record. The position
     // starts at the record's first frame.
-    m_decodeAhead->prepareRead(buffer->byteLength, 0);
+    m_decodeAhead->prepareRead(buffer->byteLength + margin * uint32_t(sizeof(int16_t)), 0);
     TTAudioRefillForward(*buffer, audioEngineState().audioRepeats.load(relaxed));
     m_audioBuffer = std::move(buffer);
     setCurrentBuffer(m_audioBuffer.get());

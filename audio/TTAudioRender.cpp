@@ -12,9 +12,11 @@
 
 #include "audio/TTAudioRender.h"
 
+#include "audio/TTAudioBufferMargins.h"
 #include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTDecodeAhead.h"
+#include "audio/TTFrameReaders.h"
 #include "audio/TTLowPassFilter.h"
 
 #include <algorithm>
@@ -35,9 +37,10 @@ constexpr double kSpeedStep = 0.0005;
 
 // The speed and smoothing state of the engine, held in registers for the
 // length of one output buffer and stored back as each frame is done.
+template <typename Index>
 struct RenderState {
     float currentSpeed;
-    float index;
+    Index index;
     int16_t lastLeft;
     int16_t lastRight;
 };
@@ -63,6 +66,10 @@ inline float stepTowards(float speed, float target)
     return speed;
 }
 
+// The refills of the window itself, between the keeping and reading of its margins.
+void refillForwardWindow(TTAudioBuffer& buffer, bool repeats);
+void refillBackwardWindow(TTAudioBuffer& buffer);
+
 // Leaves the frames as they are: the filter is off.
 struct Unfiltered {
     void filterFrame(int16_t&, int16_t&) { }
@@ -72,48 +79,70 @@ struct Unfiltered {
 // is made: one loop lets the processor overlap the filter's arithmetic with
 // the stepping, and what comes out is what filtering the rendered buffer
 // afterwards would give.
-template <typename FramePass>
+template <typename FrameReader, typename FramePass>
 FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, TTAudioEngineState& engine, FramePass pass)
 {
     TTAudioBuffer* buffer = player.currentBuffer();
-    RenderState state { engine.audioCurrentSpeed.load(relaxed), buffer->sampleIndex.load(relaxed),
+    using Index = typename FrameReader::Index;
+    RenderState<Index> state { engine.audioCurrentSpeed.load(relaxed), FrameReader::startIndex(*buffer),
         engine.lastSample[0].load(relaxed), engine.lastSample[1].load(relaxed) };
-    const float sampleCount = float(buffer->sampleCount);
+    const Index sampleCount = Index(buffer->sampleCount);
     for (uint32_t frame = 0; frame < frames; ++frame) {
-        // The frame at the read position, without interpolation.
-        const uint32_t j = uint32_t(state.index) & ~1u;
-        int16_t left = buffer->samples[j];
-        int16_t right = buffer->samples[j + 1];
         const float speed = state.currentSpeed;
+        int16_t left;
+        int16_t right;
+        FrameReader::frameAt(buffer->samples, state.index, speed, left, right);
         const float absoluteSpeed = std::fabs(speed);
         if (absoluteSpeed < kSmoothingSpeed) {
             left = smooth(left, state.lastLeft, absoluteSpeed);
             right = smooth(right, state.lastRight, absoluteSpeed);
+        } else if constexpr (FrameReader::smoothsFromTheLastFrame) {
+            state.lastLeft = left;
+            state.lastRight = right;
         }
         pass.filterFrame(left, right);
         output[2 * frame] = left;
         output[2 * frame + 1] = right;
 
         state.currentSpeed = stepTowards(speed, engine.audioSpeed.load(relaxed));
-        state.index = state.index + 2 * state.currentSpeed;
+        state.index = FrameReader::advance(state.index, state.currentSpeed);
         if (state.index >= sampleCount) {
-            buffer->sampleIndex.store(state.index, relaxed);
+            const Index overshoot = state.index - sampleCount;
+            buffer->sampleIndex.store(float(state.index), relaxed);
             TTAudioRefillForward(*buffer, engine.audioRepeats.load(relaxed));
             player.setCurrentBuffer(buffer);
             state.index = buffer->sampleIndex.load(relaxed);
+            if constexpr (FrameReader::keepsOvershoot)
+                state.index += std::min(overshoot, sampleCount - 2);
         } else if (state.index < 0) {
-            buffer->sampleIndex.store(state.index, relaxed);
+            const Index overshoot = state.index;
+            buffer->sampleIndex.store(float(state.index), relaxed);
             TTAudioRefillBackward(*buffer);
             player.setCurrentBuffer(buffer);
             state.index = buffer->sampleIndex.load(relaxed);
+            // The refill stands on the window's last frame, one frame short of its end.
+            if constexpr (FrameReader::keepsOvershoot)
+                state.index += std::max(2 + overshoot, 2 - sampleCount);
         }
         // The motion thread reads the position at any moment.
-        buffer->sampleIndex.store(state.index, relaxed);
+        buffer->sampleIndex.store(float(state.index), relaxed);
     }
+    FrameReader::keepIndex(*buffer, state.index);
     engine.audioCurrentSpeed.store(state.currentSpeed, relaxed);
     engine.lastSample[0].store(state.lastLeft, relaxed);
     engine.lastSample[1].store(state.lastRight, relaxed);
     return pass;
+}
+
+template <typename FrameReader>
+void renderBuffer(TTAudioPlayer& player, int16_t* output, uint32_t frames, TTAudioEngineState& engine)
+{
+    if (engine.filter.effectsOn.load(relaxed)) {
+        const TTLowPassFilter::Pass filter = TTLowPassFilter::beginPass(engine.filter, player.queueFormat().mSampleRate);
+        TTLowPassFilter::endPass(engine.filter, renderFrames<FrameReader>(player, output, frames, engine, filter));
+    } else {
+        renderFrames<FrameReader>(player, output, frames, engine, Unfiltered {});
+    }
 }
 
 }
@@ -133,17 +162,32 @@ void TTAudioRender(void* userData, platform::AudioQueue* queue, platform::AudioQ
         return;
     }
     const uint32_t frames = capacity / kBytesPerFrame;
-    if (engine.filter.effectsOn.load(relaxed)) {
-        const TTLowPassFilter::Pass filter = TTLowPassFilter::beginPass(engine.filter, player.queueFormat().mSampleRate);
-        TTLowPassFilter::endPass(engine.filter, renderFrames(player, output, frames, engine, filter));
-    } else {
-        renderFrames(player, output, frames, engine, Unfiltered {});
-    }
+    // Interpolating needs the frames either side of the window.
+    if (engine.resampler.load(relaxed) == TTResampler::sinc && player.currentBuffer()->marginSamples > 0)
+        renderBuffer<InterpolatedFrame>(player, output, frames, engine);
+    else
+        renderBuffer<NearestFrame>(player, output, frames, engine);
     buffer->mAudioDataByteSize = capacity;
     queue->enqueueBuffer(buffer);
 }
 
 void TTAudioRefillForward(TTAudioBuffer& buffer, bool repeats)
+{
+    TTAudioKeepMarginBefore(buffer);
+    refillForwardWindow(buffer, repeats);
+    TTAudioReadMarginAfter(buffer, repeats);
+}
+
+void TTAudioRefillBackward(TTAudioBuffer& buffer)
+{
+    TTAudioKeepMarginAfter(buffer);
+    refillBackwardWindow(buffer);
+    TTAudioReadMarginBefore(buffer);
+}
+
+namespace {
+
+void refillForwardWindow(TTAudioBuffer& buffer, bool repeats)
 {
     buffer.sampleIndex.store(0, relaxed);
     auto* bytes = reinterpret_cast<char*>(buffer.samples);
@@ -172,7 +216,7 @@ void TTAudioRefillForward(TTAudioBuffer& buffer, bool repeats)
     buffer.bytePosition.store(fromStart, relaxed);
 }
 
-void TTAudioRefillBackward(TTAudioBuffer& buffer)
+void refillBackwardWindow(TTAudioBuffer& buffer)
 {
     buffer.sampleIndex.store(float(buffer.sampleCount - 2), relaxed);
     auto* bytes = reinterpret_cast<char*>(buffer.samples);
@@ -190,4 +234,6 @@ void TTAudioRefillBackward(TTAudioBuffer& buffer)
     // window.
     std::memset(bytes + delivered, 0, buffer.byteLength - delivered);
     buffer.bytePosition.store(position + buffer.byteLength, relaxed);
+}
+
 }

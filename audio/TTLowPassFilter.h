@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/TTAudioEngineState.h"
+#include "audio/TTSoftLimiter.h"
 
 #include <cstdint>
 
@@ -26,12 +27,11 @@ public:
     };
     // The coefficients the filter uses for settings already in range.
     static Coefficients coefficientsFor(float cutoff, float resonance, double sampleRate);
-    // The filter's gain at `frequency` Hz, in dB, as it runs: its input
-    // history holds 1.5 times each input, which the response includes.
+    // The filter's gain at `frequency` Hz, in dB, for these coefficients.
     static double responseDecibels(const Coefficients& coefficients, double frequency, double sampleRate);
 
-    // Recomputes the coefficients if cutoff or resonance changed since they
-    // were last computed, clamping both into range first.
+    // Recomputes the coefficients at once if cutoff or resonance changed
+    // since they were last computed, clamping both into range first.
     static void updateCoefficients(TTFilterState& state, double sampleRate);
 
     // Filters `frames` interleaved stereo frames in place, carrying the
@@ -49,38 +49,56 @@ public:
         };
         Channel left;
         Channel right;
+        TTSoftLimiter limiter;
+        // While a knob turns, the settings the coefficients stand for glide
+        // towards the knob's a little every kGlideFrames frames: coefficients
+        // that jumped once a buffer put a step into the sound at each jump.
+        float cutoff;
+        float resonance;
+        float targetCutoff;
+        float targetResonance;
+        float sampleRate;
+        uint32_t framesToGlide;
 
         void filterFrame(int16_t& leftSample, int16_t& rightSample)
         {
-            leftSample = filterSample(left, leftSample);
-            rightSample = filterSample(right, rightSample);
+            if (--framesToGlide == 0)
+                glide();
+            float l = filterSample(left, leftSample);
+            float r = filterSample(right, rightSample);
+            limiter.limit(l, r);
+            leftSample = toSample(l);
+            rightSample = toSample(r);
         }
 
-        // Outputs at or beyond full scale are held at full scale. The filter
-        // gains 11/8 at low frequencies, so loud music trips it on every
-        // cycle: letting the unfiltered input through there put a raw sample
-        // among filtered ones, a click each time. The history takes the
-        // unrounded output either way, and holds 1.5 times each input.
-        static int16_t filterSample(Channel& c, int16_t sample)
+        // The filtered value in full-scale units, before limiting; the
+        // history takes it unlimited, so the limiter stays outside the
+        // filter's feedback.
+        static float filterSample(Channel& c, int16_t sample)
         {
             const float x = float(sample) * 0x1p-15f;
             const float y = c.a1 * c.x1 + c.a0 * x + c.a2 * c.x2 - c.b1 * c.y1 - c.b2 * c.y2;
-            if (y >= 1.0f)
-                sample = INT16_MAX;
-            else if (y <= -1.0f)
-                sample = INT16_MIN;
-            else
-                sample = int16_t(double(y) * 32768.0);
             c.x2 = c.x1;
-            c.x1 = 1.5f * x;
+            c.x1 = x;
             c.y2 = c.y1;
             c.y1 = y;
-            return sample;
+            return y;
         }
-    };
 
-    // Brings the coefficients up to date and takes them and the history.
-    // Neither allocates nor locks: the render callback uses them.
+        // The limiter keeps |y| within its ceiling, so this never overflows.
+        static int16_t toSample(float y) { return int16_t(double(y) * 32768.0); }
+
+        // Moves the settings one step towards the knobs' and takes the
+        // coefficients for where they now stand. Out of line: it runs only
+        // while a knob turns.
+        void glide();
+    };
+    static constexpr uint32_t kGlideFrames = 32;
+
+    // Takes the coefficients and the history for a buffer: at the first
+    // buffer after a load the coefficients of the knobs' settings, later
+    // where the last buffer's glide towards them ended. Neither allocates
+    // nor locks: the render callback uses them.
     static Pass beginPass(TTFilterState& state, double sampleRate);
     static void endPass(TTFilterState& state, const Pass& pass);
 };

@@ -1,9 +1,11 @@
 // What the render callback costs for one 0.12 s output buffer of a 44.1 kHz
 // record, as a multiple of real time (the x_realtime column: seconds of
 // audio rendered per second), at steady speeds 1, 0.5, -1 and 2 with the
-// filter off and on, beside a plain copy of the same bytes; what one refill
-// of the half-second sample buffer costs (a copy from memory), and what the
-// loading thread spends decoding each half second ahead from WAVE and Ogg.
+// filter off and on, beside a plain copy of the same bytes, for the nearest
+// frame and (at the pitched speeds too) for the band-limited interpolation;
+// what one refill of the half-second sample buffer costs (a copy from
+// memory), and what the loading thread spends decoding each half second
+// ahead from WAVE and Ogg.
 // The callback's runs include the refills it makes on the way (about one in
 // four buffers at speed 1), as in playback.
 
@@ -51,13 +53,15 @@ struct Deck {
     std::unique_ptr<platform::AudioQueue> queue;
     platform::AudioQueueBuffer* buffer { nullptr };
 
-    Deck()
+    explicit Deck(TTResampler resampler)
     {
         const std::vector<int16_t> samples = fixtures::sineSamples(kFrames, 2, kRate);
         if (!fixtures::writeSoundFile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, samples)
             || !fixtures::writeOggVorbis(ogg, kRate, 2, samples))
             std::abort();
         capture = platform::AudioOutput::useCaptureSink();
+        // The player takes the buffer margins interpolation needs at its load.
+        audioEngineState().resampler.store(resampler);
         player = TTAudioPlayer::create(wave);
         if (!player->load())
             std::abort();
@@ -68,18 +72,22 @@ struct Deck {
     }
 };
 
-Deck& deck()
+Deck& deck(TTResampler resampler = TTResampler::nearest)
 {
-    static Deck* instance = new Deck;
-    return *instance;
+    static Deck* nearest = new Deck(TTResampler::nearest);
+    if (resampler == TTResampler::nearest)
+        return *nearest;
+    static Deck* sinc = new Deck(TTResampler::sinc);
+    return *sinc;
 }
 
-void renderCallback(benchmark::State& state, float speed, bool effectsOn)
+void renderCallback(benchmark::State& state, float speed, bool effectsOn, TTResampler resampler = TTResampler::nearest)
 {
-    Deck& d = deck();
+    Deck& d = deck(resampler);
     // As on the audio queue's render thread.
     platform::flushSubnormalsToZero();
     TTAudioEngineState& engine = audioEngineState();
+    engine.resampler.store(resampler);
     engine.audioSpeed.store(speed);
     engine.audioCurrentSpeed.store(speed);
     engine.audioRepeats.store(true);
@@ -193,6 +201,12 @@ BENCHMARK_CAPTURE(renderCallback, speed_1_filter_on, 1.0f, true);
 BENCHMARK_CAPTURE(renderCallback, speed_0.5_filter_on, 0.5f, true);
 BENCHMARK_CAPTURE(renderCallback, speed_-1_filter_on, -1.0f, true);
 BENCHMARK_CAPTURE(renderCallback, speed_2_filter_on, 2.0f, true);
+BENCHMARK_CAPTURE(renderCallback, sinc_speed_1_filter_on, 1.0f, true, TTResampler::sinc);
+BENCHMARK_CAPTURE(renderCallback, sinc_speed_1.01_filter_on, 1.01f, true, TTResampler::sinc);
+BENCHMARK_CAPTURE(renderCallback, sinc_speed_0.75_filter_on, 0.75f, true, TTResampler::sinc);
+BENCHMARK_CAPTURE(renderCallback, sinc_speed_-1_filter_on, -1.0f, true, TTResampler::sinc);
+BENCHMARK_CAPTURE(renderCallback, sinc_speed_2_filter_on, 2.0f, true, TTResampler::sinc);
+BENCHMARK_CAPTURE(renderCallback, sinc_speed_1.01_filter_off, 1.01f, false, TTResampler::sinc);
 BENCHMARK(copyOfTheSameBytes);
 BENCHMARK(filterPassAlone);
 BENCHMARK_CAPTURE(forwardRefill, wave, false);

@@ -1,3 +1,4 @@
+#include "audio/TTAudioEngineState.h"
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
 #include "motion/TTSpeedHandler.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     const platform::CommandLineOptions& options = commandLine.options;
     platform::AudioOutput::useDeviceSink(options.output);
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
+    audioEngineState().resampler.store(
+        options.resampler == platform::ResamplerMode::sinc ? TTResampler::sinc : TTResampler::nearest);
     TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);
 
     // The platform's loop loads the interface description (which makes the

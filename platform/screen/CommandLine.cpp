@@ -15,6 +15,8 @@ namespace {
 
 const QString latencyStandard = QStringLiteral("standard");
 const QString latencyLow = QStringLiteral("low");
+const QString resamplerNearest = QStringLiteral("nearest");
+const QString resamplerSinc = QStringLiteral("sinc");
 
 struct Options {
     QCommandLineOption help { QStringList { QStringLiteral("h"), QStringLiteral("help") },
@@ -34,6 +36,9 @@ struct Options {
     QCommandLineOption latency { QStringLiteral("latency"),
                                  QStringLiteral("'low' for short sound buffers when scratching; 'standard' by default."),
                                  QStringLiteral("MODE"), latencyStandard };
+    QCommandLineOption resampler { QStringLiteral("resampler"),
+                                   QStringLiteral("'sinc' to read records between their frames band-limited, clean at any speed; 'nearest' (the nearest frame) by default."),
+                                   QStringLiteral("MODE"), resamplerNearest };
 };
 
 QString missingValue(const QCommandLineOption& option)
@@ -46,7 +51,7 @@ void addOptions(QCommandLineParser& parser, const Options& options)
     parser.setApplicationDescription(QStringLiteral("Solmira, a virtual turntable."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : { &options.help, &options.version, &options.transferAddress,
-                                              &options.listOutputs, &options.output, &options.latency })
+                                              &options.listOutputs, &options.output, &options.latency, &options.resampler })
         parser.addOption(*option);
 }
 
@@ -123,7 +128,7 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
 {
     if (!parser.unknownOptionNames().isEmpty())
         return QStringLiteral("unknown option '%1'").arg(typedArgument(arguments, parser.unknownOptionNames().first()));
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler }) {
         if (arguments.last() == QStringLiteral("--") + option->names().first())
             return missingValue(*option);
     }
@@ -132,14 +137,14 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
 
 // The options whose values the program keeps between runs, one line each;
 // each is saved under its long name, as the text the option takes.
-const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency };
+const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency, &Options::resampler };
 
 // The values of a parse that succeeded; the complaint when one is wrong.
 std::optional<QString> readValues(const QCommandLineParser& parser, const Options& options, CommandLineOptions& into)
 {
     // Qt takes the word after an option for its value even when it is the
     // next option: "--output --latency low" has lost --output's value.
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler }) {
         if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
             return missingValue(*option);
     }
@@ -156,6 +161,13 @@ std::optional<QString> readValues(const QCommandLineParser& parser, const Option
         into.latency = LatencyMode::standard;
     else
         return QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency);
+    const QString resampler = parser.value(options.resampler);
+    if (resampler == resamplerSinc)
+        into.resampler = ResamplerMode::sinc;
+    else if (resampler == resamplerNearest)
+        into.resampler = ResamplerMode::nearest;
+    else
+        return QStringLiteral("--resampler takes 'nearest' or 'sinc', not '%1'").arg(resampler);
     return std::nullopt;
 }
 

@@ -8,6 +8,10 @@ namespace platform {
 // short ones for scratching.
 enum class LatencyMode { standard, low };
 
+// How a record is read between its frames at speeds other than normal: the
+// nearest frame, or band-limited interpolation.
+enum class ResamplerMode { nearest, sinc };
+
 // What a person can choose when starting the program. Empty strings leave
 // the choice to the program (the address it finds, the system's default
 // output).
@@ -16,6 +20,7 @@ struct CommandLineOptions {
     bool listOutputs { false };
     std::string output;
     LatencyMode latency { LatencyMode::standard };
+    ResamplerMode resampler { ResamplerMode::nearest };
 };
 
 // What the program does after reading its arguments: go on with `options`,

@@ -9,7 +9,7 @@ solmira_add_test(TTAudioPlayerTest
 
 solmira_add_test(TTLowPassFilterTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTLowPassFilterTest.cpp
-    LIBRARIES solmira_audio
+    LIBRARIES solmira_audio solmira_tone_measures
     THREADED)
 
 # Replaces operator new and interposes pthread_mutex_lock, which the thread
@@ -22,3 +22,15 @@ solmira_add_test(TTDecodeAheadTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTDecodeAheadTest.cpp
     LIBRARIES solmira_audio solmira_record_fixtures
     THREADED)
+
+solmira_add_test(TTSincKernelTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTSincKernelTest.cpp
+    LIBRARIES solmira_audio solmira_record_fixtures solmira_tone_measures)
+
+solmira_add_test(TTSincPlayerTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTSincPlayerTest.cpp
+    LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures solmira_tone_measures)
+
+solmira_add_test(TTAudioBufferMarginsTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioBufferMarginsTest.cpp
+    LIBRARIES solmira_audio solmira_record_fixtures)

@@ -451,6 +451,8 @@ TEST_F(TTAudioPlayerPlayback, FilterRunsOverEachBufferWhileOnAndKeepsItsHistoryW
     offline.mX2r.store(engine.mX2r.load());
     offline.mY1r.store(engine.mY1r.load());
     offline.mY2r.store(engine.mY2r.load());
+    offline.limiterGain.store(engine.limiterGain.load());
+    offline.limiterHold.store(engine.limiterHold.load());
     const int64_t onFrame = recordFrameAtBuffer(onBuffer);
     filtered.assign(record.begin() + 2 * onFrame, record.begin() + 2 * (onFrame + kBufferFrames));
     TTLowPassFilter::process(offline, filtered.data(), kBufferFrames, kRate);

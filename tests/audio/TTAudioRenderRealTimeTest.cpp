@@ -6,6 +6,7 @@
 // fread, fseek and kin), counting the calls made on threads marked
 // real-time, while records play through every path of the callback.
 
+#include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
@@ -189,6 +190,22 @@ TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingTakesNoLockAnd
     ASSERT_TRUE(deck.load(path));
     playEveryPath(deck);
     deck.player().stop();
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeLocks.load(), 0);
+    EXPECT_EQ(realTimeFileAccesses.load(), 0);
+}
+
+TEST_F(TTAudioRenderRealTime, InterpolatingAllocatesNothingTakesNoLockAndReadsNoFile)
+{
+    const auto path = directory.file("record.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
+        fixtures::patternSamples(3 * kRate, 2)));
+    audioEngineState().resampler.store(TTResampler::sinc);
+    Deck deck;
+    ASSERT_TRUE(deck.load(path));
+    playEveryPath(deck);
+    deck.player().stop();
+    audioEngineState().resampler.store(TTResampler::nearest);
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
     EXPECT_EQ(realTimeFileAccesses.load(), 0);

@@ -1,5 +1,7 @@
 #include "audio/TTLowPassFilter.h"
 
+#include "tests/audio/ToneMeasures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,7 +115,7 @@ struct SteadyCase {
 
 class TTLowPassFilterSteadyInput : public testing::TestWithParam<SteadyCase> {};
 
-TEST_P(TTLowPassFilterSteadyInput, SettlesAtElevenEighthsOfTheInput)
+TEST_P(TTLowPassFilterSteadyInput, SettlesAtTheInput)
 {
     TTFilterState state;
     TTLowPassFilter::reset(state, 44100);
@@ -125,61 +127,194 @@ TEST_P(TTLowPassFilterSteadyInput, SettlesAtElevenEighthsOfTheInput)
         samples.assign(2 * 5292, 8000);
         TTLowPassFilter::process(state, samples.data(), 5292, 44100);
     }
-    EXPECT_NEAR(samples[samples.size() - 2], 11000, GetParam().tolerance);
-    EXPECT_NEAR(samples[samples.size() - 1], 11000, GetParam().tolerance);
+    EXPECT_NEAR(samples[samples.size() - 2], 8000, GetParam().tolerance);
+    EXPECT_NEAR(samples[samples.size() - 1], 8000, GetParam().tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TTLowPassFilterSteadyInput,
     testing::Values(SteadyCase { 11025, 0, 1 }, SteadyCase { 1000, 0, 1 }, SteadyCase { 200, 10, 1 },
-        SteadyCase { 19845, 5, 1 }, SteadyCase { 60, -10, 4 }, SteadyCase { 60, 10, 4 }));
+        SteadyCase { 19845, 5, 1 }, SteadyCase { 60, -10, 6 }, SteadyCase { 60, 10, 6 }));
 
-TEST(TTLowPassFilter, HoldsOutputsAtOrBeyondFullScaleAtFullScale)
+// Filters `samples` in output buffers of `framesPerBuffer`, as the render
+// callback does, calling `beforeBuffer` with the buffer's first frame.
+template <typename BeforeBuffer>
+void filterInBuffers(TTFilterState& state, std::vector<int16_t>& samples, uint32_t framesPerBuffer, BeforeBuffer beforeBuffer)
 {
-    TTFilterState state;
-    TTLowPassFilter::reset(state, 44100);
-    // 30000 would settle at 41250 and -30000 at -41250, beyond full scale:
-    // those samples are held at full scale, while the history goes on with
-    // the unrounded outputs.
-    std::vector<int16_t> samples;
-    for (int frame = 0; frame < 2000; ++frame) {
-        samples.push_back(30000);
-        samples.push_back(-30000);
+    const auto frames = uint32_t(samples.size() / 2);
+    for (uint32_t first = 0; first < frames; first += framesPerBuffer) {
+        beforeBuffer(first);
+        TTLowPassFilter::process(state, samples.data() + 2 * first, std::min(framesPerBuffer, frames - first), 44100);
     }
-    TTLowPassFilter::process(state, samples.data(), 2000, 44100);
-    EXPECT_LT(samples[0], 30000); // the first output is below full scale
-    EXPECT_EQ(samples[2 * 1999], INT16_MAX);
-    EXPECT_EQ(samples[2 * 1999 + 1], INT16_MIN);
-    EXPECT_GT(state.mY1l.load(), 1.0f);
-    EXPECT_LT(state.mY1r.load(), -1.0f);
-    EXPECT_EQ(state.mX1l.load(), 1.5f * (30000 / 32768.0f));
 }
 
-TEST(TTLowPassFilter, ALoudLowSineComesOutWithoutAClickOnItsPeaks)
+struct CleanCase {
+    float cutoffKnob;
+    float resonanceKnob;
+    double frequency;
+};
+
+class TTLowPassFilterAtFullScale : public testing::TestWithParam<CleanCase> {};
+
+// A record mastered to full scale, through settings whose gain at the tone
+// is at most 0 dB, comes out as clean as it went in: nothing is held at full
+// scale or let through unfiltered.
+TEST_P(TTLowPassFilterAtFullScale, CarriesAToneWithoutDistortionWhereTheGainIsAtMostUnity)
+{
+    const CleanCase& c = GetParam();
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.cutoff.store(TTLowPassFilter::cutoffForKnob(c.cutoffKnob, 44100));
+    state.resonance.store(TTLowPassFilter::resonanceForKnob(c.resonanceKnob));
+    const auto coefficients = TTLowPassFilter::coefficientsFor(state.cutoff.load(), state.resonance.load(), 44100);
+    ASSERT_LE(TTLowPassFilter::responseDecibels(coefficients, c.frequency, 44100), 0.01) << "a case of gain at most 0 dB";
+    std::vector<int16_t> samples = tone_measures::stereoSine(c.frequency, 1.0, 44100, 44100);
+    filterInBuffers(state, samples, 5292, [](uint32_t) { });
+    // A tenth of a second for the filter to settle from silence.
+    const std::vector<double> settled = tone_measures::channel(samples, 0, 4410);
+    EXPECT_LT(tone_measures::thdPlusNoiseDecibels(settled, c.frequency, 44100), -60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TTLowPassFilterAtFullScale,
+    testing::Values(
+        // The settings a record is loaded with, a bass tone: what clipped
+        // half of all samples as soon as the filter was switched on.
+        CleanCase { 0.9945578f, 0.5f, 200 },
+        CleanCase { 0.5f, 0.25f, 1000 },
+        CleanCase { 1, 0, 5000 },
+        CleanCase { 0.1f, 0.25f, 200 },
+        CleanCase { 0, 0, 40 },
+        CleanCase { 0.3f, 0, 8000 }));
+
+// Resonance lifts a band 10 dB: a loud tone there would need three times
+// full scale. It comes out at full scale with its shape, not squared off.
+TEST(TTLowPassFilter, LimitsAToneLiftedAboveFullScaleSmoothly)
 {
     TTFilterState state;
     TTLowPassFilter::reset(state, 44100);
-    // 100 Hz at 0.8 of full scale: the gain of 11/8 takes its peaks to 1.1.
-    constexpr int frames = 5292;
-    std::vector<int16_t> samples;
-    for (int frame = 0; frame < frames; ++frame) {
-        const auto level = int16_t(0.8 * 32768 * std::sin(2 * std::numbers::pi * 100 * frame / 44100.0));
-        samples.push_back(level);
-        samples.push_back(int16_t(-level));
+    state.cutoff.store(1000);
+    state.resonance.store(10);
+    std::vector<int16_t> samples = tone_measures::stereoSine(1000, 0.8, 44100, 44100);
+    filterInBuffers(state, samples, 5292, [](uint32_t) { });
+    const std::vector<double> settled = tone_measures::channel(samples, 0, 4410);
+    double peak = 0;
+    // Three samples in a row at one level: two may straddle a crest.
+    int flatTops = 0;
+    for (size_t i = 2; i < settled.size(); ++i) {
+        peak = std::max(peak, std::fabs(settled[i]));
+        flatTops += settled[i] == settled[i - 1] && settled[i] == settled[i - 2];
     }
-    const std::vector<int16_t> input = samples;
-    TTLowPassFilter::process(state, samples.data(), frames, 44100);
-    int held = 0;
-    int largestStep = 0;
-    // The filter's own start from silence is left out.
-    for (size_t i = 2 * 20; i < samples.size(); ++i) {
-        held += samples[i] == INT16_MAX || samples[i] == INT16_MIN;
-        largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 2]));
+    EXPECT_GT(peak, 0.9) << "the band still comes out loud";
+    EXPECT_LE(peak, 32767 / 32768.0);
+    EXPECT_EQ(flatTops, 0);
+    // Held at full scale, the same tone measures -10 dB.
+    EXPECT_LT(tone_measures::thdPlusNoiseDecibels(settled, 1000, 44100), -60);
+}
+
+TEST(TTLowPassFilter, TurnsItsGainBackUpOnceTheMusicIsQuieter)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.cutoff.store(1000);
+    state.resonance.store(10);
+    std::vector<int16_t> loud = tone_measures::stereoSine(1000, 0.8, 4410, 44100);
+    TTLowPassFilter::process(state, loud.data(), 4410, 44100);
+    EXPECT_LT(state.limiterGain.load(), 0.5f);
+    // A second of a quiet tone: within it the gain is whole again.
+    std::vector<int16_t> quiet = tone_measures::stereoSine(1000, 0.05, 44100, 44100);
+    TTLowPassFilter::process(state, quiet.data(), 44100, 44100);
+    EXPECT_EQ(state.limiterGain.load(), 1.0f);
+}
+
+struct SweepCase {
+    uint32_t framesPerBuffer;
+    float resonanceKnob;
+    // How long the knob takes from top to bottom.
+    uint32_t framesPerSweep;
+};
+
+class TTLowPassFilterSweep : public testing::TestWithParam<SweepCase> {};
+
+// Music loud in the bass: a click shows plainly against its gentle slopes.
+std::vector<int16_t> sweptMusic(uint32_t frames)
+{
+    std::vector<int16_t> music;
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        const double t = frame / 44100.0;
+        const auto value = int16_t(std::lround(32768 * (0.5 * std::sin(2 * std::numbers::pi * 110 * t)
+            + 0.2 * std::sin(2 * std::numbers::pi * 330 * t))));
+        music.push_back(value);
+        music.push_back(value);
     }
-    EXPECT_GT(held, 0) << "the peaks reach full scale";
-    // The sine itself moves at most 1.1 x 2 pi x 100 / 44100 of full scale
-    // (513) per frame; an unfiltered sample among filtered ones jumps by
-    // thousands.
-    EXPECT_LT(largestStep, 600);
+    return music;
+}
+
+// What the filter takes to settle from silence.
+constexpr uint32_t kSettlingFrames = 4410;
+
+// The largest step of the music through the filter held at one knob setting.
+double largestStepHeldAt(const std::vector<int16_t>& music, float cutoffKnob, float resonanceKnob)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.cutoff.store(TTLowPassFilter::cutoffForKnob(cutoffKnob, 44100));
+    state.resonance.store(TTLowPassFilter::resonanceForKnob(resonanceKnob));
+    std::vector<int16_t> samples = music;
+    TTLowPassFilter::process(state, samples.data(), uint32_t(samples.size() / 2), 44100);
+    return tone_measures::largestStep(tone_measures::channel(samples, 0, kSettlingFrames));
+}
+
+// The cutoff knob turned from top to bottom and back, slowly or with a
+// flick, a new value every 10 ms as the pointer moves: the sound moves no
+// faster than the music does through the filter held anywhere along the way.
+TEST_P(TTLowPassFilterSweep, MakesNoStepLargerThanTheMusicsThroughTheFilter)
+{
+    constexpr uint32_t frames = 66150;
+    const float resonanceKnob = GetParam().resonanceKnob;
+    const std::vector<int16_t> music = sweptMusic(frames);
+    // Held at cutoffs a sixteenth of an octave apart, over the knob's range.
+    double ownStep = 0;
+    for (double cutoff = 60; cutoff < 60 + 11025; cutoff *= std::exp2(1.0 / 16))
+        ownStep = std::max(ownStep, largestStepHeldAt(music, float((cutoff - 60) / 11025), resonanceKnob));
+
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    state.resonance.store(TTLowPassFilter::resonanceForKnob(resonanceKnob));
+    std::vector<int16_t> samples = music;
+    constexpr uint32_t framesPerTurn = 441;
+    filterInBuffers(state, samples, GetParam().framesPerBuffer, [&](uint32_t first) {
+        // Where the pointer is when this buffer starts; it rests at the top
+        // while the filter settles from silence.
+        const double progress = double(first / framesPerTurn * framesPerTurn) / GetParam().framesPerSweep;
+        const double knob = std::clamp(progress < 1 ? 1 - progress : progress - 1, 0.0, 1.0);
+        state.cutoff.store(TTLowPassFilter::cutoffForKnob(first < kSettlingFrames ? 1 : float(knob), 44100));
+    });
+    EXPECT_LT(tone_measures::largestStep(tone_measures::channel(samples, 0, kSettlingFrames)), ownStep * 1.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuffersAndResonance, TTLowPassFilterSweep,
+    testing::Values(SweepCase { 5292, 0.5f, 33075 }, SweepCase { 5292, 1, 33075 }, SweepCase { 256, 1, 33075 },
+        SweepCase { 64, 0.75f, 33075 }, SweepCase { 256, 1, 2205 }, SweepCase { 1024, 0.5f, 2205 },
+        SweepCase { 5292, 0.85f, 4410 }, SweepCase { 64, 1, 882 }));
+
+TEST(TTLowPassFilter, GlidesToTheKnobsSettingsAndStaysThere)
+{
+    TTFilterState state;
+    TTLowPassFilter::reset(state, 44100);
+    std::vector<int16_t> samples(2 * 5292, 1000);
+    TTLowPassFilter::process(state, samples.data(), 5292, 44100);
+    EXPECT_EQ(state.mLastCutoff.load(), 11025) << "the first buffer starts at the settings";
+    state.cutoff.store(500);
+    state.resonance.store(6);
+    TTLowPassFilter::process(state, samples.data(), 256, 44100);
+    EXPECT_GT(state.mLastCutoff.load(), 500) << "a short buffer is still on its way";
+    for (int buffer = 0; buffer < 10; ++buffer)
+        TTLowPassFilter::process(state, samples.data(), 5292, 44100);
+    EXPECT_EQ(state.mLastCutoff.load(), 500);
+    EXPECT_EQ(state.mLastResonance.load(), 6);
+    const TTLowPassFilter::Coefficients arrived = TTLowPassFilter::coefficientsFor(500, 6, 44100);
+    EXPECT_EQ(state.mA0l.load(), arrived.a0);
+    EXPECT_EQ(state.mB1r.load(), arrived.b1);
+    EXPECT_EQ(state.mB2l.load(), arrived.b2);
 }
 
 TEST(TTLowPassFilter, FiltersEachChannelWithItsOwnHistory)
@@ -192,8 +327,8 @@ TEST(TTLowPassFilter, FiltersEachChannelWithItsOwnHistory)
         samples.push_back(-4000);
     }
     TTLowPassFilter::process(state, samples.data(), 3000, 44100);
-    EXPECT_NEAR(samples[2 * 2999], 11000, 1);
-    EXPECT_NEAR(samples[2 * 2999 + 1], -5500, 1);
+    EXPECT_NEAR(samples[2 * 2999], 8000, 1);
+    EXPECT_NEAR(samples[2 * 2999 + 1], -4000, 1);
 }
 
 struct KnobCase {
@@ -313,11 +448,11 @@ TEST(TTLowPassFilterResponse, IsTheGainTheFilterGivesASine)
     }
 }
 
-TEST(TTLowPassFilterResponse, HasElevenEighthsAtZeroFrequencyAndThePeakAtTheCutoff)
+TEST(TTLowPassFilterResponse, HasUnitGainAtZeroFrequencyAndThePeakAtTheCutoff)
 {
     for (float resonance : { -10.0f, 0.0f, 10.0f }) {
         const TTLowPassFilter::Coefficients c = TTLowPassFilter::coefficientsFor(1000, resonance, 44100);
-        EXPECT_NEAR(TTLowPassFilter::responseDecibels(c, 0, 44100), 20 * std::log10(11.0 / 8), 0.01) << resonance;
+        EXPECT_NEAR(TTLowPassFilter::responseDecibels(c, 0, 44100), 0, 0.01) << resonance;
     }
     const TTLowPassFilter::Coefficients resonant = TTLowPassFilter::coefficientsFor(1000, 10, 44100);
     EXPECT_GT(TTLowPassFilter::responseDecibels(resonant, 1000, 44100), 10) << "the resonance raises the cutoff";

@@ -238,9 +238,9 @@ TEST_F(EffectsPanelOnAPlayer, TheDisplayTracesTheFilterForTheKnobsAndFollowsThem
     const platform::CurveView& curve = *panel.responseCurve();
     ASSERT_FALSE(curve.points().empty());
     const float height = curve.bounds().height();
-    // At the lowest frequency the filter gives eleven eighths: +2.77 dB.
+    // At the lowest frequency the filter passes the music unchanged: 0 dB.
     const double gainAtStart = filter_curve::topDecibels - curve.points().front().y / height * (filter_curve::topDecibels - filter_curve::bottomDecibels);
-    EXPECT_NEAR(gainAtStart, 20 * std::log10(11.0 / 8), 0.05);
+    EXPECT_NEAR(gainAtStart, 0, 0.05);
     // The knob at 0.9946 puts the cutoff at 11025 Hz: the filter falls 6 dB
     // near it.
     const float atStart = whereItFalls(curve.points(), 6, height);

@@ -45,6 +45,7 @@ TEST(CommandLine, NoArgumentsRunWithTheProgramsOwnChoices)
     EXPECT_FALSE(parsed.result.options.listOutputs);
     EXPECT_TRUE(parsed.result.options.output.empty());
     EXPECT_EQ(parsed.result.options.latency, platform::LatencyMode::standard);
+    EXPECT_EQ(parsed.result.options.resampler, platform::ResamplerMode::nearest);
     EXPECT_EQ(parsed.out + parsed.err, "");
 }
 
@@ -56,6 +57,8 @@ TEST(CommandLine, OptionsReachTheProgram)
     EXPECT_EQ(parsed.result.options.output, "USB Audio");
     EXPECT_EQ(parsed.result.options.latency, platform::LatencyMode::low);
     EXPECT_TRUE(parsed.result.options.listOutputs);
+    EXPECT_EQ(parse({ "--resampler", "sinc" }).result.options.resampler, platform::ResamplerMode::sinc);
+    EXPECT_EQ(parse({ "--resampler=nearest" }).result.options.resampler, platform::ResamplerMode::nearest);
 }
 
 TEST(CommandLine, HelpListsTheOptionsAndTheKeyboardAndEnds)
@@ -66,7 +69,7 @@ TEST(CommandLine, HelpListsTheOptionsAndTheKeyboardAndEnds)
         EXPECT_EQ(parsed.result.exitCode, 0);
         EXPECT_EQ(firstLine(parsed.out), "Usage: solmira [options]");
         for (const char* listed : { "--version", "--transfer-address <ADDRESS>", "--list-outputs", "--output <NAME>",
-                                    "--latency <MODE>", "Keyboard:", "Space", "3, 4", "R ", "Up, Down", "0 ",
+                                    "--latency <MODE>", "--resampler <MODE>", "Keyboard:", "Space", "3, 4", "R ", "Up, Down", "0 ",
                                     "double\n", "F1 ... F5" })
             EXPECT_NE(parsed.out.find(listed), std::string::npos) << listed;
         EXPECT_EQ(parsed.err, "");
@@ -97,6 +100,8 @@ TEST(CommandLine, AWrongArgumentSaysWhatIsWrongInOneLineThenTheUsage)
         // The next option is not the value of the one before.
         { { "--output", "--latency", "low" }, "solmira: --output needs a value (NAME)" },
         { { "--latency", "fast" }, "solmira: --latency takes 'standard' or 'low', not 'fast'" },
+        { { "--resampler" }, "solmira: --resampler needs a value (MODE)" },
+        { { "--resampler", "linear" }, "solmira: --resampler takes 'nearest' or 'sinc', not 'linear'" },
         { { "record.wav" }, "solmira: unexpected argument 'record.wav'" },
     };
     for (const Case& c : cases) {
