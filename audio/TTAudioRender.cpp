@@ -87,6 +87,13 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
         if (absoluteSpeed < kSmoothingSpeed) {
             left = smooth(left, state.lastLeft, absoluteSpeed);
             right = smooth(right, state.lastRight, absoluteSpeed);
+        } else {
+            // The smoothing averages with the sound just played: averaging
+            // with one left from the last time the record was slow stepped
+            // by up to full scale as it took over (a touch-down, a hold, the
+            // end of a spin-down).
+            state.lastLeft = left;
+            state.lastRight = right;
         }
         pass.filterFrame(left, right);
         output[2 * frame] = left;

@@ -17,3 +17,7 @@ solmira_add_test(TTLowPassFilterTest
 solmira_add_test(TTAudioRenderRealTimeTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioRenderRealTimeTest.cpp
     LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures ${CMAKE_DL_LIBS})
+
+solmira_add_test(TTAudioRenderStepTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioRenderStepTest.cpp
+    LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures)
