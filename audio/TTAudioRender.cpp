@@ -13,6 +13,7 @@
 #include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"
+#include "audio/TTHandFollow.h"
 #include "audio/TTLowPassFilter.h"
 
 #include <algorithm>
@@ -61,6 +62,12 @@ inline float stepTowards(float speed, float target)
     return speed;
 }
 
+// The record frame at the read position, for a hand that holds the record.
+inline double playFrame(const TTAudioBuffer& buffer, float index)
+{
+    return double(buffer.bytePosition.load(relaxed) - int64_t(buffer.byteLength)) / kBytesPerFrame + index / 2;
+}
+
 // Leaves the frames as they are: the filter is off.
 struct Unfiltered {
     void filterFrame(int16_t&, int16_t&) { }
@@ -77,6 +84,8 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
     RenderState state { engine.audioCurrentSpeed.load(relaxed), buffer->sampleIndex.load(relaxed),
         engine.lastSample[0].load(relaxed), engine.lastSample[1].load(relaxed) };
     const float sampleCount = float(buffer->sampleCount);
+    TTHandFollow& hand = handFollow();
+    const double sampleRate = player.queueFormat().mSampleRate;
     for (uint32_t frame = 0; frame < frames; ++frame) {
         // The frame at the read position, without interpolation.
         const uint32_t j = uint32_t(state.index) & ~1u;
@@ -99,7 +108,9 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
         output[2 * frame] = left;
         output[2 * frame + 1] = right;
 
-        state.currentSpeed = stepTowards(speed, engine.audioSpeed.load(relaxed));
+        // A hand on the record steers the speed to keep the position under it.
+        state.currentSpeed = hand.isHeld() ? hand.nextSpeed(playFrame(*buffer, state.index), speed, sampleRate)
+                                           : stepTowards(speed, engine.audioSpeed.load(relaxed));
         state.index = state.index + 2 * state.currentSpeed;
         if (state.index >= sampleCount) {
             buffer->sampleIndex.store(state.index, relaxed);
@@ -130,8 +141,9 @@ void TTAudioRender(void* userData, platform::AudioQueue* queue, platform::AudioQ
     const uint32_t capacity = buffer->mAudioDataBytesCapacity;
     auto* output = static_cast<int16_t*>(buffer->mAudioData);
 
-    // Standing still: silence, and nothing else changes.
-    if (engine.audioCurrentSpeed.load(relaxed) == 0 && engine.audioSpeed.load(relaxed) == 0) {
+    // Standing still: silence, and nothing else changes. A hand on the
+    // record may move it at any moment.
+    if (engine.audioCurrentSpeed.load(relaxed) == 0 && engine.audioSpeed.load(relaxed) == 0 && !handFollow().isHeld()) {
         std::memset(output, 0, capacity);
         buffer->mAudioDataByteSize = capacity;
         queue->enqueueBuffer(buffer);

@@ -87,7 +87,13 @@ void GyrelViewController::touchesMoved(const platform::TouchSet& touches)
     // with the next one.
     bool atCentre = location == m_circleMiddle;
     bool tookTime = touch->timestamp() > m_touchInfo.prevTimestamp;
-    if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre && tookTime) {
+    if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre && tookTime && followsHand()) {
+        if (std::optional<float> step = stepDegrees(location))
+            turnRecordByHand(*step, touch->timestamp() - m_touchInfo.prevTimestamp);
+        m_touchInfo.prevLocation = location;
+        m_touchInfo.prevQuadrant = determineStartQuadrant(location);
+        m_touchInfo.prevTimestamp = touch->timestamp();
+    } else if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre && tookTime) {
         std::optional<float> speed = fingerSpeed(*touch, location);
         TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
         // Only the record is ever followed: the disc test knows no platter.
@@ -182,6 +188,8 @@ void GyrelViewController::follow(platform::Touch& touch, uint32_t disc)
     // revolution per second, rejected for the whole pull.
     if (disc == recordDisc && m_outlets.speedHandler)
         m_outlets.speedHandler->setVinylSpeed(0);
+    if (disc == recordDisc && followsHand())
+        gripRecord();
 }
 
 void GyrelViewController::startHoldTimer()
@@ -190,7 +198,7 @@ void GyrelViewController::startHoldTimer()
     m_holdTimer = platform::Timer::scheduled(holdSeconds, [this] { touchIsAHold(); });
 }
 
-std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& touch, platform::Point location)
+std::optional<float> GyrelViewController::stepDegrees(platform::Point location) const
 {
     std::optional<float> previous = angleOfPoint(m_touchInfo.prevLocation, m_touchInfo.prevQuadrant);
     std::optional<float> current = angleOfPoint(location, determineStartQuadrant(location));
@@ -201,7 +209,15 @@ std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& tou
         step -= 360;
     if (step < -180)
         step += 360;
-    float smoothed = motion::smoothedFingerSpeed(m_touchInfo.prevRPS, step, touch.timestamp() - m_touchInfo.prevTimestamp);
+    return step;
+}
+
+std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& touch, platform::Point location)
+{
+    std::optional<float> step = stepDegrees(location);
+    if (!step)
+        return std::nullopt;
+    float smoothed = motion::smoothedFingerSpeed(m_touchInfo.prevRPS, *step, touch.timestamp() - m_touchInfo.prevTimestamp);
     m_touchInfo.prevRPS = smoothed;
     return smoothed;
 }
@@ -219,5 +235,8 @@ void GyrelViewController::endTouch()
         if (!overridden)
             speedHandler->setTurntableSpins(speedHandler->isSpinning());
     }
+    // After the motor's speed is the target again, so the record runs on
+    // from the hand's speed towards it.
+    releaseRecord();
     m_touchInfo.theTouch = nullptr;
 }

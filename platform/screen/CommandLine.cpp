@@ -12,6 +12,8 @@ namespace {
 
 const QString latencyStandard = QStringLiteral("standard");
 const QString latencyLow = QStringLiteral("low");
+const QString scratchClassic = QStringLiteral("classic");
+const QString scratchVinyl = QStringLiteral("vinyl");
 
 struct Options {
     QCommandLineOption help { QStringList { QStringLiteral("h"), QStringLiteral("help") },
@@ -31,6 +33,9 @@ struct Options {
     QCommandLineOption latency { QStringLiteral("latency"),
                                  QStringLiteral("'low' for short sound buffers when scratching; 'standard' by default."),
                                  QStringLiteral("MODE"), latencyStandard };
+    QCommandLineOption scratch { QStringLiteral("scratch"),
+                                 QStringLiteral("'vinyl' to keep the record under the finger, the sound following the hand's angle; 'classic' (the finger's speed) by default."),
+                                 QStringLiteral("MODE"), scratchClassic };
 };
 
 QString missingValue(const QCommandLineOption& option)
@@ -43,7 +48,7 @@ void addOptions(QCommandLineParser& parser, const Options& options)
     parser.setApplicationDescription(QStringLiteral("Solmira, a virtual turntable."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : { &options.help, &options.version, &options.transferAddress,
-                                              &options.listOutputs, &options.output, &options.latency })
+                                              &options.listOutputs, &options.output, &options.latency, &options.scratch })
         parser.addOption(*option);
 }
 
@@ -105,7 +110,7 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
 {
     if (!parser.unknownOptionNames().isEmpty())
         return QStringLiteral("unknown option '%1'").arg(typedArgument(arguments, parser.unknownOptionNames().first()));
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.scratch }) {
         if (arguments.last() == QStringLiteral("--") + option->names().first())
             return missingValue(*option);
     }
@@ -135,7 +140,7 @@ CommandLineResult parseCommandLine(int argc, char** argv)
     }
     // Qt takes the word after an option for its value even when it is the
     // next option: "--output --latency low" has lost --output's value.
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.scratch }) {
         if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
             return fail(missingValue(*option));
     }
@@ -151,6 +156,11 @@ CommandLineResult parseCommandLine(int argc, char** argv)
         result.options.latency = LatencyMode::low;
     else if (latency != latencyStandard)
         return fail(QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency));
+    const QString scratch = parser.value(options.scratch);
+    if (scratch == scratchVinyl)
+        result.options.scratch = ScratchMode::vinyl;
+    else if (scratch != scratchClassic)
+        return fail(QStringLiteral("--scratch takes 'classic' or 'vinyl', not '%1'").arg(scratch));
     return result;
 }
 

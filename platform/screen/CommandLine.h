@@ -8,6 +8,10 @@ namespace platform {
 // short ones for scratching.
 enum class LatencyMode { standard, low };
 
+// How a finger on the record moves it: by the finger's speed, or by its
+// angle, the record staying under the finger as on vinyl.
+enum class ScratchMode { classic, vinyl };
+
 // What a person can choose when starting the program. Empty strings leave
 // the choice to the program (the address it finds, the system's default
 // output).
@@ -16,6 +20,7 @@ struct CommandLineOptions {
     bool listOutputs { false };
     std::string output;
     LatencyMode latency { LatencyMode::standard };
+    ScratchMode scratch { ScratchMode::classic };
 };
 
 // What the program does after reading its arguments: go on with `options`,

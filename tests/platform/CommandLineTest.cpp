@@ -45,6 +45,7 @@ TEST(CommandLine, NoArgumentsRunWithTheProgramsOwnChoices)
     EXPECT_FALSE(parsed.result.options.listOutputs);
     EXPECT_TRUE(parsed.result.options.output.empty());
     EXPECT_EQ(parsed.result.options.latency, platform::LatencyMode::standard);
+    EXPECT_EQ(parsed.result.options.scratch, platform::ScratchMode::classic);
     EXPECT_EQ(parsed.out + parsed.err, "");
 }
 
@@ -58,6 +59,12 @@ TEST(CommandLine, OptionsReachTheProgram)
     EXPECT_TRUE(parsed.result.options.listOutputs);
 }
 
+TEST(CommandLine, ScratchModeIsChosenByName)
+{
+    EXPECT_EQ(parse({ "--scratch", "vinyl" }).result.options.scratch, platform::ScratchMode::vinyl);
+    EXPECT_EQ(parse({ "--scratch=classic" }).result.options.scratch, platform::ScratchMode::classic);
+}
+
 TEST(CommandLine, HelpListsTheOptionsAndTheKeyboardAndEnds)
 {
     for (const char* asked : { "--help", "-h" }) {
@@ -66,7 +73,7 @@ TEST(CommandLine, HelpListsTheOptionsAndTheKeyboardAndEnds)
         EXPECT_EQ(parsed.result.exitCode, 0);
         EXPECT_EQ(firstLine(parsed.out), "Usage: solmira [options]");
         for (const char* listed : { "--version", "--transfer-address <ADDRESS>", "--list-outputs", "--output <NAME>",
-                                    "--latency <MODE>", "Keyboard:", "Space", "3, 4", "R ", "Up, Down", "0 ",
+                                    "--latency <MODE>", "--scratch <MODE>", "Keyboard:", "Space", "3, 4", "R ", "Up, Down", "0 ",
                                     "double\n", "F1 ... F5" })
             EXPECT_NE(parsed.out.find(listed), std::string::npos) << listed;
         EXPECT_EQ(parsed.err, "");
@@ -97,6 +104,9 @@ TEST(CommandLine, AWrongArgumentSaysWhatIsWrongInOneLineThenTheUsage)
         // The next option is not the value of the one before.
         { { "--output", "--latency", "low" }, "solmira: --output needs a value (NAME)" },
         { { "--latency", "fast" }, "solmira: --latency takes 'standard' or 'low', not 'fast'" },
+        { { "--scratch" }, "solmira: --scratch needs a value (MODE)" },
+        { { "--scratch", "--latency", "low" }, "solmira: --scratch needs a value (MODE)" },
+        { { "--scratch", "turntablist" }, "solmira: --scratch takes 'classic' or 'vinyl', not 'turntablist'" },
         { { "record.wav" }, "solmira: unexpected argument 'record.wav'" },
     };
     for (const Case& c : cases) {
