@@ -116,8 +116,7 @@ void Deck::press(Point landscape)
 
 void Deck::moveTo(Point landscape)
 {
-    // One move a display frame, as a touch screen reports them: the window
-    // hands its views no more than that.
+    // One move a display frame apart, as a touch screen reports them.
     QTest::mouseMove(window().nativeWidget(), widgetPixel(window(), landscape), 17);
 }
 
