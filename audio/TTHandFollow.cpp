@@ -14,11 +14,28 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // How quickly the position closes in on the hand's: most of the way in a
 // few milliseconds, well inside what a hand can tell.
 constexpr double kCatchUpSeconds = 0.003;
-// The most the speed changes in a second: from standing still to full speed
-// in about a millisecond, a smooth bend of the sound and never a jump.
+// The most the speed changes in a second: a smooth bend of the sound and
+// never a jump, quick enough for the fastest strokes.
 constexpr double kAcceleration = 800;
+// Below this speed the render fades the sound out as the record slows.
+constexpr double kFadingSpeed = 0.58;
+// Through that fade the speed changes more gently, so that a record taken
+// from full speed falls silent over 3 ms, not in a click.
+constexpr double kFadingAcceleration = kFadingSpeed / 0.003;
 // Faster than any hand turns a record.
 constexpr double kFastestSpeed = 8;
+
+// The speed from which the record still stops within `distance` frames:
+// braking hard down to the fading speed, then gently.
+double brakingSpeed(double distance, double sampleRate)
+{
+    const double hard = kAcceleration / sampleRate;
+    const double gentle = kFadingAcceleration / sampleRate;
+    const double fadingDistance = kFadingSpeed * kFadingSpeed / (2 * gentle);
+    if (distance <= fadingDistance)
+        return std::sqrt(2 * gentle * distance);
+    return std::sqrt(kFadingSpeed * kFadingSpeed + 2 * hard * (distance - fadingDistance));
+}
 
 }
 
@@ -74,10 +91,11 @@ float TTHandFollow::nextSpeed(double frame, float speed, double sampleRate)
 
     // Closes in at the catch-up rate, but never faster than it can still
     // brake to a stop at the hand's position without overshooting.
-    const double step = kAcceleration / sampleRate;
-    const double closing = std::min(std::fabs(error) / (kCatchUpSeconds * sampleRate), std::sqrt(2 * step * std::fabs(error)));
+    const double distance = std::fabs(error);
+    const double closing = std::min(distance / (kCatchUpSeconds * sampleRate), brakingSpeed(distance, sampleRate));
     double wanted = (carrying ? handSpeed : 0) + std::copysign(closing, error);
     wanted = std::clamp(wanted, -kFastestSpeed, kFastestSpeed);
+    const double step = (std::fabs(speed) < kFadingSpeed ? kFadingAcceleration : kAcceleration) / sampleRate;
     return float(speed + std::clamp(wanted - speed, -step, step));
 }
 

@@ -3,6 +3,7 @@
 // from one sample to the next than the record itself does: a larger step is
 // a click.
 
+#include "audio/TTHandFollow.h"
 #include "tests/audio/PlaybackHarness.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
@@ -82,6 +83,36 @@ TEST(TTAudioRenderSteps, NoStepLargerThanTheRecordsOwn)
         // goes at once: a step of up to one and a half of the record's own.
         EXPECT_LE(step, ownStep * 3 / 2) << "the record's own largest step is " << ownStep;
     }
+}
+
+// A hand on the record stops it, turns it and lets it go: the sound bends
+// through all of it without a click.
+TEST(TTAudioRenderSteps, AHandTakingTurningAndLettingGoOfTheRecordDoesNotClick)
+{
+    fixtures::TemporaryDirectory directory;
+    const std::vector<int16_t> record = lowTone(60000);
+    const auto path = directory.file("tone.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, record));
+    const int ownStep = largestStep(record, 0, record.size() / 2);
+
+    Deck deck;
+    ASSERT_TRUE(deck.load(path));
+    deck.player().setSpeed(1);
+    const uint32_t grip = 30;
+    ASSERT_TRUE(deck.beforeBuffer(grip, [] { handFollow().grip(); }));
+    ASSERT_TRUE(deck.beforeBuffer(grip + 2, [] { handFollow().turn(kRate / 4, 0, 0); }));
+    ASSERT_TRUE(deck.beforeBuffer(grip + 4, [] { handFollow().turn(-double(kRate) / 8, 0, 0); }));
+    ASSERT_TRUE(deck.beforeBuffer(grip + 6, [] { handFollow().release(); }));
+    ASSERT_TRUE(deck.hearUntil(uint64_t(grip + 10) * kBufferFrames));
+    // Taken from full speed, it stops as the slow-speed sound fades, over
+    // 3 ms: at this record's 8000 Hz, 24 frames, each fading the loud tone
+    // by half its own largest step.
+    const int stopping = largestStep(deck.heard(), size_t(grip - 2) * kBufferFrames, size_t(grip + 2) * kBufferFrames);
+    EXPECT_LE(stopping, ownStep * 2) << "the record's own largest step is " << ownStep;
+    // Turned at up to 8 times the record's speed, the tone's own steps grow
+    // as much; what must not come is a step beyond that.
+    const int step = largestStep(deck.heard(), size_t(grip - 2) * kBufferFrames, deck.heardFrames());
+    EXPECT_LE(step, ownStep * 8) << "the record's own largest step is " << ownStep;
 }
 
 }

@@ -16,6 +16,8 @@ namespace {
 constexpr double rate = 44100;
 // The most the speed may change from one frame to the next.
 constexpr double largestSpeedStep = 800 / rate + 1e-6;
+// ... and, below the speed where the sound fades, so that it fades over 3 ms.
+constexpr double largestFadingStep = 0.58 / 0.003 / rate + 1e-6;
 
 // A record played frame by frame under a hand.
 struct Record {
@@ -23,12 +25,15 @@ struct Record {
     double frame { 100000 };
     float speed { 0 };
     double largestStep { 0 };
+    double largestFadingStep { 0 };
 
     void play(uint32_t frames)
     {
         for (uint32_t i = 0; i < frames; ++i) {
             const float next = hand.nextSpeed(frame, speed, rate);
             largestStep = std::max(largestStep, double(std::fabs(next - speed)));
+            if (std::fabs(speed) < 0.58f)
+                largestFadingStep = std::max(largestFadingStep, double(std::fabs(next - speed)));
             speed = next;
             frame += speed;
         }
@@ -41,14 +46,14 @@ TEST(TTHandFollow, AHandStopsARunningRecordWhereItTookIt)
     record.speed = 1;
     const double gripped = record.frame;
     record.hand.grip();
-    // It runs on a little as it brakes, well under a millisecond of record,
-    // and comes back under the hand.
+    // It runs on a little as it brakes and fades, under 2 ms of record, and
+    // comes back under the hand.
     double furthest = 0;
     for (int i = 0; i < int(0.02 * rate); ++i) {
         record.play(1);
         furthest = std::max(furthest, record.frame - gripped);
     }
-    EXPECT_LT(furthest, 0.001 * rate);
+    EXPECT_LT(furthest, 0.002 * rate);
     EXPECT_NEAR(record.frame, gripped, 1) << "stopped within 20 ms where the hand took it";
     EXPECT_NEAR(record.speed, 0, 0.01);
     record.play(uint32_t(rate));
@@ -85,7 +90,7 @@ TEST(TTHandFollow, TheHandsSpeedCarriesTheRecordOnlyUntilTheNextMoveIsDue)
         furthest = std::max(furthest, record.frame - gripped);
     }
     // Braking from full speed takes it a little further.
-    EXPECT_NEAR(furthest, 441, 30);
+    EXPECT_NEAR(furthest, 441, 0.002 * rate);
     record.play(uint32_t(0.1 * rate));
     EXPECT_NEAR(record.frame, gripped, 1);
 }
@@ -152,6 +157,7 @@ TEST(TTHandFollow, StrokesThatEndWhereTheyBeganBringTheRecordBack)
             EXPECT_LT(rmsError, 5) << strokes.perSecond << " strokes/s at " << strokes.eventsPerSecond << " events/s";
         }
         EXPECT_LE(record.largestStep, largestSpeedStep);
+        EXPECT_LE(record.largestFadingStep, largestFadingStep);
     }
 }
 
