@@ -8,11 +8,6 @@
 #include "tests/deck/DeckTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPointingDevice>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,29 +31,6 @@ Point onRecord(double degrees, double radius = 100)
     double radians = degrees * std::numbers::pi / 180;
     return { static_cast<float>(centre.x + radius * std::cos(radians)), static_cast<float>(centre.y + radius * std::sin(radians)) };
 }
-
-// Mouse input with the time stamps a device gives it, sent straight to the
-// window: nothing else runs in between, as when the device is faster than the
-// main loop.
-class Mouse {
-public:
-    explicit Mouse(platform::Window& window) : m_window(window) { }
-
-    void send(QEvent::Type type, Point portrait, double seconds)
-    {
-        Point widget = m_window.widgetPointFromWindowPoint(portrait);
-        QPointF local(widget.x, widget.y);
-        QWidget* native = m_window.nativeWidget();
-        Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, local, native->mapToGlobal(local), button, buttons, {}, QPointingDevice::primaryPointingDevice());
-        event.setTimestamp(static_cast<quint64>(std::llround(seconds * 1000)));
-        QApplication::sendEvent(native, &event);
-    }
-
-private:
-    platform::Window& m_window;
-};
 
 // A hand turning steadily round the record from 30 degrees, reported
 // `rate` times a second.
@@ -113,17 +85,17 @@ private:
     template <typename AfterMove>
     void playWith(Stroke stroke, int rate, double start, double from, AfterMove afterMove)
     {
-        Mouse mouse(m_deck.window());
-        mouse.send(QEvent::MouseButtonPress, onRecord(from), start);
+        StampedMouse mouse(m_deck.window());
+        mouse.press(onRecord(from), start);
         int events = static_cast<int>(std::lround(stroke.seconds * rate));
         for (int i = 1; i <= events; ++i) {
             double t = static_cast<double>(i) / rate;
             size_t before = m_player->speeds().size();
-            mouse.send(QEvent::MouseMove, onRecord(from + stroke.degreesPerSecond * t), start + t);
+            mouse.move(onRecord(from + stroke.degreesPerSecond * t), start + t);
             afterMove(before);
         }
         m_sentAtRelease = m_player->speeds().size();
-        mouse.send(QEvent::MouseButtonRelease, onRecord(from + stroke.degreesPerSecond * stroke.seconds), start + stroke.seconds);
+        mouse.release(onRecord(from + stroke.degreesPerSecond * stroke.seconds), start + stroke.seconds);
     }
 
 public:

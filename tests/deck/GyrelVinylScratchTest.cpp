@@ -15,11 +15,6 @@
 #include "tests/deck/DeckTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPointingDevice>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,28 +111,6 @@ TEST_F(VinylScratch, TheClassicRuleHoldsNothing)
     up(2 * frame);
 }
 
-// Mouse input with the time stamps a device gives it, sent straight to the
-// window, as fast as it comes.
-class Mouse {
-public:
-    explicit Mouse(platform::Window& window) : m_window(window) { }
-
-    void send(QEvent::Type type, Point portrait, double seconds)
-    {
-        Point widget = m_window.widgetPointFromWindowPoint(portrait);
-        QPointF local(widget.x, widget.y);
-        QWidget* native = m_window.nativeWidget();
-        Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, local, native->mapToGlobal(local), button, buttons, {}, QPointingDevice::primaryPointingDevice());
-        event.setTimestamp(static_cast<quint64>(std::llround(seconds * 1000)));
-        QApplication::sendEvent(native, &event);
-    }
-
-private:
-    platform::Window& m_window;
-};
-
 // The demo record playing on a turning platter, heard in real time.
 class VinylScratchOnARecord : public ::testing::Test {
 protected:
@@ -159,7 +132,7 @@ protected:
 
     std::shared_ptr<platform::AudioCapture> capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     Deck deck { TTSpeedHandler::create() };
-    Mouse mouse { deck.window() };
+    StampedMouse mouse { deck.window() };
 };
 
 // Strokes back and forth that end where they began leave the sound where
@@ -171,7 +144,7 @@ TEST_F(VinylScratchOnARecord, TheRecordGoesWhereTheHandTakesIt)
     // Past the silent start, into the record.
     ASSERT_TRUE(Deck::waitUntil([&] { return position() > rate(); }));
     double time = 100;
-    mouse.send(QEvent::MouseButtonPress, onRecord(0), time);
+    mouse.press(onRecord(0), time);
     Deck::settle(0.1);
     const double taken = position();
 
@@ -181,7 +154,7 @@ TEST_F(VinylScratchOnARecord, TheRecordGoesWhereTheHandTakesIt)
     for (int stroke = 0; stroke < 40; ++stroke) {
         for (int i = 1; i <= eventsPerStroke; ++i) {
             const double phase = 2 * std::numbers::pi * i / eventsPerStroke;
-            mouse.send(QEvent::MouseMove, onRecord(30 * (1 - std::cos(phase))), time += 1.0 / 250);
+            mouse.move(onRecord(30 * (1 - std::cos(phase))), time += 1.0 / 250);
         }
         Deck::settle(0);
     }
@@ -195,10 +168,10 @@ TEST_F(VinylScratchOnARecord, TheRecordGoesWhereTheHandTakesIt)
 
     // Once round.
     for (int i = 1; i <= 72; ++i)
-        mouse.send(QEvent::MouseMove, onRecord(5.0 * i), time += 1.0 / 60);
+        mouse.move(onRecord(5.0 * i), time += 1.0 / 60);
     EXPECT_TRUE(within5ms(taken + rate() * 4 / 3)) << "turned " << position() - taken << " frames";
 
-    mouse.send(QEvent::MouseButtonRelease, onRecord(0), time += 1.0 / 60);
+    mouse.release(onRecord(0), time += 1.0 / 60);
     EXPECT_FALSE(handFollow().isHeld());
     EXPECT_FLOAT_EQ(audioEngineState().audioSpeed.load(), 1) << "the motor has the record again";
     const double released = position();
