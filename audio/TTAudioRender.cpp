@@ -17,6 +17,7 @@
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTDecodeAhead.h"
 #include "audio/TTFrameReaders.h"
+#include "audio/TTHandFollow.h"
 #include "audio/TTLowPassFilter.h"
 
 #include <algorithm>
@@ -70,6 +71,12 @@ inline float stepTowards(float speed, float target)
 void refillForwardWindow(TTAudioBuffer& buffer, bool repeats);
 void refillBackwardWindow(TTAudioBuffer& buffer);
 
+// The record frame at the read position, for a hand that holds the record.
+inline double playFrame(const TTAudioBuffer& buffer, double index)
+{
+    return double(buffer.bytePosition.load(relaxed) - int64_t(buffer.byteLength)) / kBytesPerFrame + index / 2;
+}
+
 // Leaves the frames as they are: the filter is off.
 struct Unfiltered {
     void filterFrame(int16_t&, int16_t&) { }
@@ -87,6 +94,8 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
     RenderState<Index> state { engine.audioCurrentSpeed.load(relaxed), FrameReader::startIndex(*buffer),
         engine.lastSample[0].load(relaxed), engine.lastSample[1].load(relaxed) };
     const Index sampleCount = Index(buffer->sampleCount);
+    TTHandFollow& hand = handFollow();
+    const double sampleRate = player.queueFormat().mSampleRate;
     for (uint32_t frame = 0; frame < frames; ++frame) {
         const float speed = state.currentSpeed;
         int16_t left;
@@ -96,7 +105,11 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
         if (absoluteSpeed < kSmoothingSpeed) {
             left = smooth(left, state.lastLeft, absoluteSpeed);
             right = smooth(right, state.lastRight, absoluteSpeed);
-        } else if constexpr (FrameReader::smoothsFromTheLastFrame) {
+        } else {
+            // The smoothing averages with the sound just played: averaging
+            // with one left from the last time the record was slow stepped
+            // by up to full scale as it took over (a touch-down, a hold, the
+            // end of a spin-down).
             state.lastLeft = left;
             state.lastRight = right;
         }
@@ -104,7 +117,9 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
         output[2 * frame] = left;
         output[2 * frame + 1] = right;
 
-        state.currentSpeed = stepTowards(speed, engine.audioSpeed.load(relaxed));
+        // A hand on the record steers the speed to keep the position under it.
+        state.currentSpeed = hand.isHeld() ? hand.nextSpeed(playFrame(*buffer, double(state.index)), speed, sampleRate)
+                                           : stepTowards(speed, engine.audioSpeed.load(relaxed));
         state.index = FrameReader::advance(state.index, state.currentSpeed);
         if (state.index >= sampleCount) {
             const Index overshoot = state.index - sampleCount;
@@ -154,8 +169,9 @@ void TTAudioRender(void* userData, platform::AudioQueue* queue, platform::AudioQ
     const uint32_t capacity = buffer->mAudioDataBytesCapacity;
     auto* output = static_cast<int16_t*>(buffer->mAudioData);
 
-    // Standing still: silence, and nothing else changes.
-    if (engine.audioCurrentSpeed.load(relaxed) == 0 && engine.audioSpeed.load(relaxed) == 0) {
+    // Standing still: silence, and nothing else changes. A hand on the
+    // record may move it at any moment.
+    if (engine.audioCurrentSpeed.load(relaxed) == 0 && engine.audioSpeed.load(relaxed) == 0 && !handFollow().isHeld()) {
         std::memset(output, 0, capacity);
         buffer->mAudioDataByteSize = capacity;
         queue->enqueueBuffer(buffer);

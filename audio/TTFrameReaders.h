@@ -17,9 +17,6 @@ struct NearestFrame {
     // A refill starts the window's read position afresh at its edge: the
     // frame taken is the next one either way.
     static constexpr bool keepsOvershoot = false;
-    // The slow-speed smoothing averages with the output it last made itself.
-    static constexpr bool smoothsFromTheLastFrame = false;
-
     // The position is the buffer's own, in single precision.
     using Index = float;
     static float startIndex(const TTAudioBuffer& buffer) { return buffer.sampleIndex.load(std::memory_order_relaxed); }
@@ -42,11 +39,6 @@ struct InterpolatedFrame {
     // edge: dropping a fraction of a frame there would put a step into the
     // sound at every refill.
     static constexpr bool keepsOvershoot = true;
-    // Slowing below the smoothing speed, the smoothing averages with the
-    // frame just played: with whatever it last made, long before, a
-    // reversal would step to half the sound at once.
-    static constexpr bool smoothsFromTheLastFrame = true;
-
     // How far a read position at normal speed is drawn onto the nearest
     // frame per output frame, in samples: a pitch change of a tenth of a
     // percent for at most 11 ms.

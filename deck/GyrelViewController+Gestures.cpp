@@ -4,6 +4,7 @@
 
 #include "deck/GyrelViewController.h"
 
+#include "motion/FingerSpeedEstimate.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/Timer.h"
 #include "platform/screen/Touch.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr float recordRadiusSquared = 17424; // 132 points
 constexpr double degreesPerRadian = 57.29577951308232;
-constexpr double longestStep = 0.2;
 
 }
 
@@ -82,15 +82,27 @@ void GyrelViewController::touchesMoved(const platform::TouchSet& touches)
         return;
     }
     platform::Point location = touch->locationInView(view().get());
-    // A step onto the very centre has no direction: it is ignored.
+    // A step onto the very centre has no direction: it is ignored. A move
+    // in the same instant as the last step measures no speed; it is taken
+    // with the next one.
     bool atCentre = location == m_circleMiddle;
-    if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre) {
+    bool tookTime = touch->timestamp() > m_touchInfo.prevTimestamp;
+    if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre && tookTime && followsHand()) {
+        if (std::optional<float> step = stepDegrees(location))
+            turnRecordByHand(*step, touch->timestamp() - m_touchInfo.prevTimestamp);
+        m_touchInfo.prevLocation = location;
+        m_touchInfo.prevQuadrant = determineStartQuadrant(location);
+        m_touchInfo.prevTimestamp = touch->timestamp();
+    } else if (m_touchInfo.theTouch && disc == m_touchInfo.startDisc && !atCentre && tookTime) {
         std::optional<float> speed = fingerSpeed(*touch, location);
         TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
         // Only the record is ever followed: the disc test knows no platter.
+        // The record is taken first, which sends the platter's speed, so
+        // that the finger's speed is the player's last word even when this
+        // is the only step of a flick.
         if (speed && speedHandler) {
-            speedHandler->setVinylSpeed(*speed);
             speedHandler->setVinylSpeedOverride(true);
+            speedHandler->setVinylSpeed(*speed);
         }
         m_touchInfo.prevLocation = location;
         m_touchInfo.prevQuadrant = determineStartQuadrant(location);
@@ -136,6 +148,8 @@ void GyrelViewController::touchIsAHold()
     if (!m_touchInfo.theTouch)
         return;
     m_touchInfo.isAHold = true;
+    // The finger stands: the next drag measures its speed from rest.
+    m_touchInfo.prevRPS = 0;
     TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();
     if (!speedHandler)
         return;
@@ -168,6 +182,14 @@ void GyrelViewController::follow(platform::Touch& touch, uint32_t disc)
         .prevRPS = 0,
         .isAHold = false,
     };
+    // The finger's speed is measured from rest, and so must its jump filter
+    // be: measured from the speed the last touch left (the platter's, 0.75
+    // with the motor on) a backward pull was a jump of more than one
+    // revolution per second, rejected for the whole pull.
+    if (disc == recordDisc && m_outlets.speedHandler)
+        m_outlets.speedHandler->setVinylSpeed(0);
+    if (disc == recordDisc && followsHand())
+        gripRecord();
 }
 
 void GyrelViewController::startHoldTimer()
@@ -176,7 +198,7 @@ void GyrelViewController::startHoldTimer()
     m_holdTimer = platform::Timer::scheduled(holdSeconds, [this] { touchIsAHold(); });
 }
 
-std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& touch, platform::Point location)
+std::optional<float> GyrelViewController::stepDegrees(platform::Point location) const
 {
     std::optional<float> previous = angleOfPoint(m_touchInfo.prevLocation, m_touchInfo.prevQuadrant);
     std::optional<float> current = angleOfPoint(location, determineStartQuadrant(location));
@@ -187,14 +209,17 @@ std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& tou
         step -= 360;
     if (step < -180)
         step += 360;
-    double elapsed = touch.timestamp() - m_touchInfo.prevTimestamp;
-    if (elapsed > longestStep)
-        elapsed = longestStep;
-    float raw = static_cast<float>(elapsed * step * 5);
-    float smoothed = raw + m_touchInfo.prevRPS * 3;
-    m_touchInfo.prevRPS = smoothed * 0.25f;
-    // Once held, a drag moves the record at half the finger's speed.
-    return m_touchInfo.isAHold ? smoothed * 0.125f : smoothed * 0.25f;
+    return step;
+}
+
+std::optional<float> GyrelViewController::fingerSpeed(const platform::Touch& touch, platform::Point location)
+{
+    std::optional<float> step = stepDegrees(location);
+    if (!step)
+        return std::nullopt;
+    float smoothed = motion::smoothedFingerSpeed(m_touchInfo.prevRPS, *step, touch.timestamp() - m_touchInfo.prevTimestamp);
+    m_touchInfo.prevRPS = smoothed;
+    return smoothed;
 }
 
 void GyrelViewController::endTouch()
@@ -210,5 +235,8 @@ void GyrelViewController::endTouch()
         if (!overridden)
             speedHandler->setTurntableSpins(speedHandler->isSpinning());
     }
+    // After the motor's speed is the target again, so the record runs on
+    // from the hand's speed towards it.
+    releaseRecord();
     m_touchInfo.theTouch = nullptr;
 }

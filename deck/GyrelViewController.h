@@ -5,6 +5,7 @@
 #include "controls/TTSliderNotifier.h"
 #include "library/TTFilePickerDelegate.h"
 #include "platform/screen/Alert.h"
+#include "platform/screen/CommandLine.h"
 #include "platform/screen/Geometry.h"
 #include "platform/screen/KeyResponder.h"
 #include "platform/screen/TabBar.h"
@@ -149,6 +150,10 @@ public:
     void touchesCancelled();
     void touchIsAHold();
     void invalidateAndRemoveHoldTimer();
+    // How a finger on the record moves it: by its speed (classic), or by its
+    // angle, the record staying under the finger (vinyl).
+    void setScratchMode(platform::ScratchMode mode) { m_scratchMode = mode; }
+    platform::ScratchMode scratchMode() const { return m_scratchMode; }
 
     // State, for the interface description, the tools and the tests.
     const Outlets& outlets() const { return m_outlets; }
@@ -193,16 +198,36 @@ private:
 
     void follow(platform::Touch& touch, uint32_t disc);
     void startHoldTimer();
+    // The degrees from the last step's point to `location`, -180 to 180;
+    // nothing when either has no direction (a point at the centre).
+    std::optional<float> stepDegrees(platform::Point location) const;
     // One drag step's smoothed finger speed in rev/s; nothing when the step
-    // has no direction (a point at the centre).
+    // has no direction.
     std::optional<float> fingerSpeed(const platform::Touch& touch, platform::Point location);
     void endTouch();
+
+    // The vinyl scratch: the hand takes the record where it is, turns it by
+    // its own angle, and gives it back.
+    bool followsHand() const { return m_scratchMode == platform::ScratchMode::vinyl; }
+    void gripRecord();
+    void turnRecordByHand(float degrees, double seconds);
+    void releaseRecord();
 
     Outlets m_outlets;
     platform::TabBarItem* m_deckTabBarItem { nullptr };
     std::shared_ptr<platform::Timer> m_holdTimer;
     platform::Point m_circleMiddle { 160, 214 };
     TouchInfo m_touchInfo;
+    platform::ScratchMode m_scratchMode { platform::ScratchMode::classic };
+    // The hand on the record in the vinyl scratch: the degrees it has turned
+    // the record since it took it, its smoothed speed in degrees a second,
+    // and the record's angle on screen when it took it.
+    struct HandGrip {
+        double degrees { 0 };
+        double degreesPerSecond { 0 };
+        float angleAtGrip { 0 };
+    };
+    HandGrip m_handGrip;
     std::shared_ptr<TTFilePicker> m_filePicker;
     std::shared_ptr<TTFileTransfer> m_fileTransfer;
     std::shared_ptr<TTAudioPlayer> m_audioPlayer;

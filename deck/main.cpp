@@ -1,6 +1,7 @@
 #include "audio/TTAudioEngineState.h"
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
+#include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Application.h"
@@ -40,7 +41,9 @@ int main(int argc, char** argv)
     // The platform's loop loads the interface description (which makes the
     // one speed handler and starts its motion thread) and runs until the
     // window closes.
-    return platform::applicationMain(argc, argv, []() -> std::shared_ptr<platform::ApplicationDelegate> {
-        return loadGyrelInterface(TTSpeedHandler::create()).appDelegate;
+    return platform::applicationMain(argc, argv, [scratch = options.scratch]() -> std::shared_ptr<platform::ApplicationDelegate> {
+        std::shared_ptr<GyrelAppDelegate> appDelegate = loadGyrelInterface(TTSpeedHandler::create()).appDelegate;
+        appDelegate->viewController()->setScratchMode(scratch);
+        return appDelegate;
     });
 }

@@ -13,9 +13,9 @@ struct FingerSpeedVerdict {
 // Filters a finger speed in rev/s against the speed stored before. A speed
 // outside -2...+2, or more than one revolution per second away from the
 // stored one, is a glitch of the touch measurement and is rejected; a
-// rejected backward speed still drags the stored value a tenth of the way
-// back, so a finger that really turns the record fast backwards is followed
-// after a few moves. The stored value never falls below -2.
+// rejected speed still drags the stored value a tenth of the way towards it
+// (towards -2 or 2 for one beyond them), so a finger that really turns the
+// record that fast, either way, is followed after a few moves.
 FingerSpeedVerdict filterFingerSpeed(float stored, float offered);
 
 }

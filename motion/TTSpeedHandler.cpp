@@ -9,6 +9,7 @@
 #include "platform/screen/View.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <utility>
 
@@ -115,11 +116,19 @@ void TTSpeedHandler::setVinylSpeedOverride(bool on)
         m_vinylOverride.store(true, std::memory_order_release);
         sendSpeed(speed);
     } else {
+        m_vinylPlacedByHand.store(false, relaxed);
         m_vinylOverride.store(false, relaxed);
         // The next drag's jump filter starts from the platter's speed.
         m_vinylSpeed.store(turntableSpinSpeed(), relaxed);
         sendSpeed(calculatePlayerSpeed());
     }
+}
+
+void TTSpeedHandler::placeVinylByHand(float degrees)
+{
+    m_vinylAngle.store(motion::wrapAngleBothWays(std::fmod(degrees, 360.0f)), relaxed);
+    m_vinylPlacedByHand.store(true, relaxed);
+    updateViewDelegates();
 }
 
 void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelegate> player)
@@ -196,7 +205,7 @@ void TTSpeedHandler::tick()
     // the record speed set with it.
     bool recordOverridden = m_vinylOverride.load(std::memory_order_acquire);
     stepPlatter(recordOverridden);
-    if (recordOverridden)
+    if (recordOverridden && !m_vinylPlacedByHand.load(relaxed))
         stepRecord();
     std::shared_ptr<TTSpeedHandlerAudioDelegate> player = playerDelegate();
     readPlayPosition(player);

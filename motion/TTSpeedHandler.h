@@ -64,6 +64,10 @@ public:
     // Main thread: decouples the record from the platter (on) or gives it
     // back to the motor (off); sends only when the state changes.
     void setVinylSpeedOverride(bool on);
+    // Main thread: a hand holding the record (in override) puts it at
+    // `degrees` and shows it there at once; the motion thread leaves the
+    // record's angle to the hand until the override ends.
+    void placeVinylByHand(float degrees);
 
     // Main thread: attaches the player, holding one reference. A platter the
     // motor turns sends it the motor's speed at once; otherwise it is sent
@@ -131,6 +135,7 @@ private:
     std::atomic<float> m_turntableAngle { 0 };
     std::atomic<float> m_vinylAngle { 0 };
     std::atomic<float> m_filePosition { 0 };
+    std::atomic<bool> m_vinylPlacedByHand { false };
     // Only the main thread reads and writes the image links.
     platform::View* m_turntableDelegate { nullptr };
     platform::View* m_vinylDelegate { nullptr };

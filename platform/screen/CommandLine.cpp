@@ -17,6 +17,8 @@ const QString latencyStandard = QStringLiteral("standard");
 const QString latencyLow = QStringLiteral("low");
 const QString resamplerNearest = QStringLiteral("nearest");
 const QString resamplerSinc = QStringLiteral("sinc");
+const QString scratchClassic = QStringLiteral("classic");
+const QString scratchVinyl = QStringLiteral("vinyl");
 
 struct Options {
     QCommandLineOption help { QStringList { QStringLiteral("h"), QStringLiteral("help") },
@@ -39,6 +41,9 @@ struct Options {
     QCommandLineOption resampler { QStringLiteral("resampler"),
                                    QStringLiteral("'sinc' to read records between their frames band-limited, clean at any speed; 'nearest' (the nearest frame) by default."),
                                    QStringLiteral("MODE"), resamplerNearest };
+    QCommandLineOption scratch { QStringLiteral("scratch"),
+                                 QStringLiteral("'vinyl' to keep the record under the finger, the sound following the hand's angle; 'classic' (the finger's speed) by default."),
+                                 QStringLiteral("MODE"), scratchClassic };
 };
 
 QString missingValue(const QCommandLineOption& option)
@@ -51,7 +56,8 @@ void addOptions(QCommandLineParser& parser, const Options& options)
     parser.setApplicationDescription(QStringLiteral("Solmira, a virtual turntable."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const QCommandLineOption* option : { &options.help, &options.version, &options.transferAddress,
-                                              &options.listOutputs, &options.output, &options.latency, &options.resampler })
+                                              &options.listOutputs, &options.output, &options.latency, &options.resampler,
+                                              &options.scratch })
         parser.addOption(*option);
 }
 
@@ -128,7 +134,7 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
 {
     if (!parser.unknownOptionNames().isEmpty())
         return QStringLiteral("unknown option '%1'").arg(typedArgument(arguments, parser.unknownOptionNames().first()));
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler, &options.scratch }) {
         if (arguments.last() == QStringLiteral("--") + option->names().first())
             return missingValue(*option);
     }
@@ -137,14 +143,16 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
 
 // The options whose values the program keeps between runs, one line each;
 // each is saved under its long name, as the text the option takes.
-const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency, &Options::resampler };
+const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency, &Options::resampler,
+    &Options::scratch };
 
 // The values of a parse that succeeded; the complaint when one is wrong.
 std::optional<QString> readValues(const QCommandLineParser& parser, const Options& options, CommandLineOptions& into)
 {
     // Qt takes the word after an option for its value even when it is the
     // next option: "--output --latency low" has lost --output's value.
-    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler }) {
+    for (const QCommandLineOption* option : { &options.transferAddress, &options.output, &options.latency, &options.resampler,
+                                              &options.scratch }) {
         if (parser.isSet(*option) && parser.value(*option).startsWith(QStringLiteral("--")))
             return missingValue(*option);
     }
@@ -168,6 +176,13 @@ std::optional<QString> readValues(const QCommandLineParser& parser, const Option
         into.resampler = ResamplerMode::nearest;
     else
         return QStringLiteral("--resampler takes 'nearest' or 'sinc', not '%1'").arg(resampler);
+    const QString scratch = parser.value(options.scratch);
+    if (scratch == scratchVinyl)
+        into.scratch = ScratchMode::vinyl;
+    else if (scratch == scratchClassic)
+        into.scratch = ScratchMode::classic;
+    else
+        return QStringLiteral("--scratch takes 'classic' or 'vinyl', not '%1'").arg(scratch);
     return std::nullopt;
 }
 

@@ -12,6 +12,10 @@ enum class LatencyMode { standard, low };
 // nearest frame, or band-limited interpolation.
 enum class ResamplerMode { nearest, sinc };
 
+// How a finger on the record moves it: by the finger's speed, or by its
+// angle, the record staying under the finger as on vinyl.
+enum class ScratchMode { classic, vinyl };
+
 // What a person can choose when starting the program. Empty strings leave
 // the choice to the program (the address it finds, the system's default
 // output).
@@ -21,6 +25,7 @@ struct CommandLineOptions {
     std::string output;
     LatencyMode latency { LatencyMode::standard };
     ResamplerMode resampler { ResamplerMode::nearest };
+    ScratchMode scratch { ScratchMode::classic };
 };
 
 // What the program does after reading its arguments: go on with `options`,

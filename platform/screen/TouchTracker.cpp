@@ -1,7 +1,6 @@
 #include "platform/screen/TouchTracker.h"
 
 #include "platform/screen/MainThread.h"
-#include "platform/screen/Timer.h"
 #include "platform/screen/Window.h"
 
 #include <cmath>
@@ -17,13 +16,6 @@ float ontoFarEdge(float coordinate, float edge)
     return coordinate == edge ? std::nextafter(edge, 0.0f) : coordinate;
 }
 
-}
-
-TouchTracker::~TouchTracker()
-{
-    // The timer's action points at this tracker.
-    if (m_frameTimer)
-        m_frameTimer->invalidate();
 }
 
 Point TouchTracker::onWindow(Point windowPoint) const
@@ -45,35 +37,17 @@ void TouchTracker::begin(Source source, Point windowPoint, double timestamp)
     m_view = hit;
     m_viewKeptAlive = hit->weak_from_this().lock();
     m_touch = std::make_shared<Touch>(windowPoint, timestamp);
-    m_nextFrame = timestamp + framePeriod;
     deliver(windowPoint, timestamp, Touch::Phase::Began);
 }
 
 void TouchTracker::move(Point windowPoint, double timestamp)
 {
-    if (!isTracking())
-        return;
-    m_heldMove = Move { onWindow(windowPoint), timestamp };
-    if (timestamp >= m_nextFrame) {
-        deliverHeldMove();
-        return;
-    }
-    if (!m_frameTimer) {
-        // Wall time runs with the input's time stamps, give or take the
-        // latency of handling it.
-        m_frameTimer = Timer::scheduled(m_nextFrame - timestamp, [this] {
-            m_frameTimer.reset();
-            deliverHeldMove();
-        });
-    }
+    if (isTracking())
+        deliver(onWindow(windowPoint), timestamp, Touch::Phase::Moved);
 }
 
 void TouchTracker::end(Point windowPoint, double timestamp)
 {
-    if (!isTracking())
-        return;
-    deliverHeldMove();
-    // The move's handler may have ended the sequence.
     if (!isTracking())
         return;
     deliver(onWindow(windowPoint), timestamp, Touch::Phase::Ended);
@@ -84,29 +58,8 @@ void TouchTracker::cancel()
 {
     if (!isTracking())
         return;
-    deliverHeldMove();
-    if (!isTracking())
-        return;
     deliver(m_touch->windowLocation(), m_touch->timestamp(), Touch::Phase::Cancelled);
     finish();
-}
-
-void TouchTracker::deliverHeldMove()
-{
-    if (m_frameTimer) {
-        m_frameTimer->invalidate();
-        m_frameTimer.reset();
-    }
-    if (!m_heldMove || !isTracking())
-        return;
-    Move move = *m_heldMove;
-    m_heldMove.reset();
-    // The frames keep their own rhythm, so that steps of a fast device
-    // average one frame; after a pause they start again from this move.
-    m_nextFrame += framePeriod;
-    if (move.timestamp >= m_nextFrame)
-        m_nextFrame = move.timestamp + framePeriod;
-    deliver(move.windowPoint, move.timestamp, Touch::Phase::Moved);
 }
 
 void TouchTracker::deliver(Point windowPoint, double timestamp, Touch::Phase phase)
@@ -143,11 +96,6 @@ void TouchTracker::finish()
     m_touch = nullptr;
     m_view = nullptr;
     m_viewKeptAlive = nullptr;
-    m_heldMove.reset();
-    if (m_frameTimer) {
-        m_frameTimer->invalidate();
-        m_frameTimer.reset();
-    }
 }
 
 }

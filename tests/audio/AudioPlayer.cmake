@@ -34,3 +34,11 @@ solmira_add_test(TTSincPlayerTest
 solmira_add_test(TTAudioBufferMarginsTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioBufferMarginsTest.cpp
     LIBRARIES solmira_audio solmira_record_fixtures)
+
+solmira_add_test(TTAudioRenderStepTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioRenderStepTest.cpp
+    LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures)
+
+solmira_add_test(TTHandFollowTest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTHandFollowTest.cpp
+    LIBRARIES solmira_audio)

@@ -67,8 +67,8 @@ std::vector<int16_t> expectedWithinWindow(const std::vector<int16_t>& record, in
             if (speed < kSmoothingSpeed) {
                 const int mean = (sample + last[channel]) / 2;
                 sample = int16_t(double(speed) * mean * (1 / 0.58));
-                last[channel] = sample;
             }
+            last[channel] = sample;
             expected.push_back(sample);
         }
         EXPECT_GE(motion.index, 0) << "the expectation left its window at frame " << i;

@@ -161,14 +161,14 @@ TEST_F(TTSincPlayer, PlaysTheRecordBitForBitAtNormalSpeedOnceUpToSpeed)
 {
     load(fixtures::patternSamples(20000, 2), playback::kRate);
     deck.player().setSpeed(1);
-    // The ramp up to speed ends in the silent first window; from then on the
-    // position stands on frames.
+    // The ramp up to speed runs through the record's first window; from the
+    // second on the position stands on frames.
     ASSERT_TRUE(deck.hearUntil(playback::kPrimedFrames + playback::kWindowFrames + 4 * playback::kWindowFrames));
     const std::vector<int16_t>& heard = deck.heard();
     const uint64_t from = playback::kPrimedFrames + playback::leadInFrames() + 100;
     const std::optional<int64_t> first = playback::recordFrameOf(&heard[2 * from]);
     ASSERT_TRUE(first.has_value()) << "a frame of the record, unaltered";
-    EXPECT_NEAR(double(*first), 100, 1);
+    EXPECT_NEAR(double(*first), playback::kWindowFrames + 100, 1);
     for (uint64_t i = 0; i < 3 * playback::kWindowFrames; ++i) {
         ASSERT_EQ(heard[2 * (from + i)], record[size_t(2 * (*first + int64_t(i)))]) << "output frame " << from + i;
         ASSERT_EQ(heard[2 * (from + i) + 1], record[size_t(2 * (*first + int64_t(i)) + 1)]) << "output frame " << from + i;

@@ -9,6 +9,8 @@
 #include "platform/screen/Window.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
 
@@ -116,8 +118,7 @@ void Deck::press(Point landscape)
 
 void Deck::moveTo(Point landscape)
 {
-    // One move a display frame, as a touch screen reports them: the window
-    // hands its views no more than that.
+    // One move a display frame apart, as a touch screen reports them.
     QTest::mouseMove(window().nativeWidget(), widgetPixel(window(), landscape), 17);
 }
 
@@ -130,4 +131,34 @@ void Deck::tap(Point landscape)
 {
     press(landscape);
     release(landscape);
+}
+
+void StampedMouse::press(Point portrait, double seconds)
+{
+    send(Kind::press, portrait, seconds);
+}
+
+void StampedMouse::move(Point portrait, double seconds)
+{
+    send(Kind::move, portrait, seconds);
+}
+
+void StampedMouse::release(Point portrait, double seconds)
+{
+    send(Kind::release, portrait, seconds);
+}
+
+void StampedMouse::send(Kind kind, Point portrait, double seconds)
+{
+    const QEvent::Type type = kind == Kind::press ? QEvent::MouseButtonPress
+        : kind == Kind::move                       ? QEvent::MouseMove
+                                                   : QEvent::MouseButtonRelease;
+    Point widget = m_window.widgetPointFromWindowPoint(portrait);
+    QPointF local(widget.x, widget.y);
+    QWidget* native = m_window.nativeWidget();
+    Qt::MouseButtons buttons = kind == Kind::release ? Qt::NoButton : Qt::LeftButton;
+    Qt::MouseButton button = kind == Kind::move ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, local, native->mapToGlobal(local), button, buttons, {}, QPointingDevice::primaryPointingDevice());
+    event.setTimestamp(static_cast<quint64>(std::llround(seconds * 1000)));
+    QApplication::sendEvent(native, &event);
 }

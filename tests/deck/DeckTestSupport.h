@@ -68,3 +68,21 @@ private:
     std::shared_ptr<TTSpeedHandler> m_speedHandler;
     GyrelInterface m_interface;
 };
+
+// Mouse input with the time stamps a device gives it, sent straight to the
+// window: nothing else runs in between, as when the device is faster than
+// the main loop. Points are the deck's portrait points, times in seconds.
+class StampedMouse {
+public:
+    explicit StampedMouse(platform::Window& window) : m_window(window) { }
+
+    void press(platform::Point portrait, double seconds);
+    void move(platform::Point portrait, double seconds);
+    void release(platform::Point portrait, double seconds);
+
+private:
+    enum class Kind { press, move, release };
+    void send(Kind kind, platform::Point portrait, double seconds);
+
+    platform::Window& m_window;
+};

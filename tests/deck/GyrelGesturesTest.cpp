@@ -160,11 +160,11 @@ TEST_F(DiscGestures, DragSpeedsAreSmoothedTowardsTheFingersSpeed)
     const float expected[] = { 0.2083f, 0.3646f, 0.4818f, 0.5697f, 0.6356f };
     for (size_t i = 0; i < offered.size(); ++i)
         EXPECT_NEAR(offered[i], expected[i], 1e-3) << "step " << i + 1;
-    // The first step offers its speed, then taking the record over sends the
-    // still platter's 0; every later step reaches the player.
+    // The first step takes the record over, which sends the still
+    // platter's 0, and then offers its speed; every step reaches the player.
     ASSERT_EQ(player->speeds().size(), 6u);
-    EXPECT_NEAR(player->speeds()[0], 0.2083f, 1e-3);
-    EXPECT_EQ(player->speeds()[1], 0);
+    EXPECT_EQ(player->speeds()[0], 0);
+    EXPECT_NEAR(player->speeds()[1], 0.2083f, 1e-3);
     EXPECT_NEAR(player->speeds()[5], 0.6356f, 1e-3);
     EXPECT_TRUE(speedHandler().vinylOverride());
 }
@@ -196,13 +196,15 @@ TEST_F(DiscGestures, StepsWrapAroundHalfATurn)
     }
 }
 
-TEST_F(DiscGestures, AStepCountsAtMostAFifthOfASecond)
+TEST_F(DiscGestures, AStepAfterAPauseMeasuresItsWholeTime)
 {
     struct Case {
         double after;
         float smoothed;
     };
-    const Case cases[] = { { 0.1, 1.25f }, { 0.2, 2.5f }, { 0.5, 2.5f }, { 3, 2.5f } };
+    // 10 degrees over the step's time, in the rule's rev/s (1/720 of a
+    // degree a second), smoothed from rest.
+    const Case cases[] = { { 0.1, 0.1142f }, { 0.2, 0.0672f }, { 0.5, 0.0278f }, { 3, 0.0046f } };
     for (const Case& c : cases) {
         down(onRecord(0), 0);
         move(onRecord(10), c.after);
@@ -211,9 +213,23 @@ TEST_F(DiscGestures, AStepCountsAtMostAFifthOfASecond)
     }
 }
 
-TEST_F(DiscGestures, AFingerHeldStillHoldsTheRecordAndThenDragsAtHalfSpeed)
+TEST_F(DiscGestures, AMoveInTheSameInstantIsTakenWithTheNextStep)
 {
     down(onRecord(0), 0);
+    move(onRecord(5), step);
+    move(onRecord(10), step);
+    EXPECT_NEAR(speedHandler().vinylSpeed(), 0.1042f, 1e-3) << "the same-instant move measures nothing";
+    move(onRecord(20), 2 * step);
+    EXPECT_NEAR(speedHandler().vinylSpeed(), 0.1042f * 0.75f + 15 * 5 / 60.0f / 4, 1e-3);
+}
+
+TEST_F(DiscGestures, AfterAHoldTheSameDragPlaysAtTheSameSpeed)
+{
+    down(onRecord(0), 0);
+    const std::vector<float> fresh = drag(0, 10, 4);
+    up(5 * step);
+
+    down(onRecord(0), 1);
     Deck::settle(GyrelViewController::holdSeconds + 0.15);
 
     EXPECT_TRUE(controller().touchInfo().isAHold);
@@ -221,10 +237,20 @@ TEST_F(DiscGestures, AFingerHeldStillHoldsTheRecordAndThenDragsAtHalfSpeed)
     EXPECT_TRUE(speedHandler().vinylOverride());
     EXPECT_EQ(speedHandler().vinylSpeed(), 0);
 
-    std::vector<float> offered = drag(0, 10, 4);
-    const float expected[] = { 0.1042f, 0.1823f, 0.2409f, 0.2849f };
-    for (size_t i = 0; i < offered.size(); ++i)
-        EXPECT_NEAR(offered[i], expected[i], 1e-3) << "step " << i + 1;
+    std::vector<float> afterHold = drag(0, 10, 4, 1);
+    for (size_t i = 0; i < afterHold.size(); ++i)
+        EXPECT_NEAR(afterHold[i], fresh[i], 1e-4) << "step " << i + 1;
+}
+
+// A hold in the middle of a drag: the finger stood, so the next drag
+// starts from rest, not from the speed before the hold.
+TEST_F(DiscGestures, AHoldInTheMiddleOfADragStartsTheNextDragFromRest)
+{
+    down(onRecord(0), 0);
+    drag(0, 10, 10);
+    controller().touchIsAHold();
+    std::vector<float> afterHold = drag(100, 10, 1, 10 * step);
+    EXPECT_NEAR(afterHold[0], 0.2083f, 1e-3);
 }
 
 TEST_F(DiscGestures, AHoldSilencesTheRecordUntilTheNextDragStep)
@@ -235,7 +261,7 @@ TEST_F(DiscGestures, AHoldSilencesTheRecordUntilTheNextDragStep)
     EXPECT_EQ(lastSpeedSent(), 0) << "the held record is silent, not playing at the platter's speed";
 
     move(onRecord(10), step);
-    EXPECT_NEAR(lastSpeedSent(), 0.1042f, 1e-3);
+    EXPECT_NEAR(lastSpeedSent(), 0.2083f, 1e-3);
     up(2 * step);
     EXPECT_EQ(lastSpeedSent(), 1) << "lifting the finger gives the record back to the motor";
 }

@@ -8,11 +8,6 @@
 #include "tests/deck/DeckTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QPointingDevice>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +22,7 @@ using platform::Point;
 namespace {
 
 constexpr Point centre { 160, 214 };
-constexpr int eventRates[] = { 125, 250, 500, 1000 };
+constexpr int eventRates[] = { 20, 30, 60, 125, 250, 500, 1000 };
 
 // Where a finger at `degrees` around the record's centre is, in the deck's
 // portrait coordinates (0 along +x, growing clockwise on the screen).
@@ -36,29 +31,6 @@ Point onRecord(double degrees, double radius = 100)
     double radians = degrees * std::numbers::pi / 180;
     return { static_cast<float>(centre.x + radius * std::cos(radians)), static_cast<float>(centre.y + radius * std::sin(radians)) };
 }
-
-// Mouse input with the time stamps a device gives it, sent straight to the
-// window: nothing else runs in between, as when the device is faster than the
-// main loop.
-class Mouse {
-public:
-    explicit Mouse(platform::Window& window) : m_window(window) { }
-
-    void send(QEvent::Type type, Point portrait, double seconds)
-    {
-        Point widget = m_window.widgetPointFromWindowPoint(portrait);
-        QPointF local(widget.x, widget.y);
-        QWidget* native = m_window.nativeWidget();
-        Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, local, native->mapToGlobal(local), button, buttons, {}, QPointingDevice::primaryPointingDevice());
-        event.setTimestamp(static_cast<quint64>(std::llround(seconds * 1000)));
-        QApplication::sendEvent(native, &event);
-    }
-
-private:
-    platform::Window& m_window;
-};
 
 // A hand turning steadily round the record from 30 degrees, reported
 // `rate` times a second.
@@ -87,26 +59,49 @@ public:
 
     // The record speeds offered while the hand moved (the platter's own at
     // the start of the override left out).
-    std::vector<float> play(Stroke stroke, int rate)
+    std::vector<float> play(Stroke stroke, int rate, double start = 1000, double from = 30)
     {
-        Mouse mouse(m_deck.window());
-        const double start = 1000;
-        const double from = 30;
-        mouse.send(QEvent::MouseButtonPress, onRecord(from), start);
-        int events = static_cast<int>(std::lround(stroke.seconds * rate));
         std::vector<float> speeds;
-        for (int i = 1; i <= events; ++i) {
-            double t = static_cast<double>(i) / rate;
-            size_t before = m_player->speeds().size();
-            mouse.send(QEvent::MouseMove, onRecord(from + stroke.degreesPerSecond * t), start + t);
-            if (m_player->speeds().size() > before && speedHandler().vinylOverride())
+        playWith(stroke, rate, start, from, [&](size_t sentBefore) {
+            if (m_player->speeds().size() > sentBefore && speedHandler().vinylOverride())
                 speeds.push_back(speedHandler().vinylSpeed());
-        }
-        mouse.send(QEvent::MouseButtonRelease, onRecord(from + stroke.degreesPerSecond * stroke.seconds), start + stroke.seconds);
+        });
         return speeds;
     }
 
+    // Every speed the player got while the hand moved, in order.
+    std::vector<float> speedsSentDuring(Stroke stroke, int rate, double start, double from)
+    {
+        size_t first = m_player->speeds().size();
+        playWith(stroke, rate, start, from, [](size_t) { });
+        std::vector<float> sent(m_player->speeds().begin() + static_cast<std::ptrdiff_t>(first), m_player->speeds().end());
+        // The release's own speeds (the motor's again) are not the hand's.
+        size_t afterRelease = m_player->speeds().size() - m_sentAtRelease;
+        sent.resize(sent.size() - afterRelease);
+        return sent;
+    }
+
 private:
+    template <typename AfterMove>
+    void playWith(Stroke stroke, int rate, double start, double from, AfterMove afterMove)
+    {
+        StampedMouse mouse(m_deck.window());
+        mouse.press(onRecord(from), start);
+        int events = static_cast<int>(std::lround(stroke.seconds * rate));
+        for (int i = 1; i <= events; ++i) {
+            double t = static_cast<double>(i) / rate;
+            size_t before = m_player->speeds().size();
+            mouse.move(onRecord(from + stroke.degreesPerSecond * t), start + t);
+            afterMove(before);
+        }
+        m_sentAtRelease = m_player->speeds().size();
+        mouse.release(onRecord(from + stroke.degreesPerSecond * stroke.seconds), start + stroke.seconds);
+    }
+
+public:
+
+private:
+    size_t m_sentAtRelease { 0 };
     Deck m_deck { TTSpeedHandler::createWithoutMotionThread() };
     std::shared_ptr<RecordingPlayer> m_player = std::make_shared<RecordingPlayer>();
 };
@@ -147,6 +142,47 @@ TEST(HandSpeed, FlickBackwardsPlaysBackwardsAtEveryEventRate)
         EXPECT_NEAR(speed, -1.0f, 0.05f) << rate << " events per second";
         ASSERT_FALSE(speeds.empty()) << rate;
         EXPECT_LT(speeds.back(), 0) << rate << " events per second";
+    }
+}
+
+// With the motor on, every pull plays its own way, the first of a session
+// or any later one, alone or right after another: a pull that the jump
+// filter measured from the speed the last touch left was rejected whole, and
+// the record played on forwards at the platter's speed.
+TEST(HandSpeed, EveryPullPlaysItsOwnWayAtEveryEventRate)
+{
+    struct Pull {
+        double degreesPerSecond;
+        double seconds;
+        double from;
+        double pauseBefore;
+    };
+    const Pull pulls[] = {
+        { -360, 0.3, 30, 0 },
+        { -360, 0.3, 200, 1 },
+        { -720, 0.15, 100, 3 },
+        // A pair of flicks, the second 50 ms after the first.
+        { -720, 0.15, 100, 0.05 },
+        { 360, 0.3, 10, 0.5 },
+        { -200, 0.5, 300, 0.5 },
+        { -900, 0.1, 50, 0.05 },
+        { 720, 0.15, 50, 0.05 },
+        { -360, 0.3, 250, 0.05 },
+    };
+    for (int rate : eventRates) {
+        HandOnDeck hand(true);
+        double start = 1000;
+        int pullNumber = 0;
+        for (const Pull& pull : pulls) {
+            ++pullNumber;
+            start += pull.pauseBefore;
+            std::vector<float> sent = hand.speedsSentDuring({ pull.degreesPerSecond, pull.seconds }, rate, start, pull.from);
+            start += pull.seconds;
+            ASSERT_FALSE(sent.empty()) << rate << " events/s, pull " << pullNumber;
+            // From half-way on, every speed the player hears goes the hand's way.
+            for (size_t i = sent.size() / 2; i < sent.size(); ++i)
+                EXPECT_GT(sent[i] * pull.degreesPerSecond, 0) << rate << " events/s, pull " << pullNumber << ", speed " << i << " of " << sent.size();
+        }
     }
 }
 

@@ -17,31 +17,34 @@ struct FilterCase {
 
 const FilterCase filterCases[] = {
     { __LINE__, 0, 0.5f, true, 0.5f },
-    // A jump of 1.3 rev/s is a glitch: rejected, and a forward one leaves the
-    // stored speed alone.
-    { __LINE__, 0.5f, 1.8f, false, 0.5f },
-    // A rejected backward speed pulls the stored one: 0.5 + (0.5 - 1) x 0.1.
-    { __LINE__, 0.5f, -1.0f, false, 0.45f },
+    // A jump of 1.3 rev/s is a glitch: rejected, but it drags the stored
+    // speed a tenth of the way towards it: 0.5 + 1.3 x 0.1.
+    { __LINE__, 0.5f, 1.8f, false, 0.629999995f },
+    // A backward pull drags it back the same way: 0.5 - 1.5 x 0.1.
+    { __LINE__, 0.5f, -1.0f, false, 0.349999994f },
+    // A backward pull on a record running forwards turns it back, never
+    // further forwards.
+    { __LINE__, 0.75f, -0.3f, false, 0.644999981f },
+    { __LINE__, -1.2f, 0.3f, false, -1.05000007f },
     { __LINE__, -1.95f, -1.9f, true, -1.9f },
     { __LINE__, -1.9f, -1.9f, true, -1.9f },
-    // -1.95 + (-4.95 x 0.1) = -2.445, held at -2.
-    { __LINE__, -1.95f, -3.0f, false, -2.0f },
-    { __LINE__, 0, 2.5f, false, 0 },
-    { __LINE__, 0, -2.5f, false, -0.25f },
-    // The pull is formed in double precision and rounded once: in single
-    // precision these would come out at 0.079999998 and 0.10499999.
-    { __LINE__, 0.3f, -2.5f, false, 0.0800000057f },
-    { __LINE__, 0.25f, -1.7f, false, 0.104999997f },
+    // Beyond the range the pull goes towards its edge: -1.95 - 0.05 x 0.1.
+    { __LINE__, -1.95f, -3.0f, false, -1.95500004f },
+    { __LINE__, 0, 2.5f, false, 0.200000003f },
+    { __LINE__, 0, -2.5f, false, -0.200000003f },
+    // The pull is formed in double precision and rounded once.
+    { __LINE__, 0.3f, -2.5f, false, 0.0700000152f },
+    { __LINE__, 0.25f, -1.7f, false, 0.054999996f },
     { __LINE__, 1.0f, 2.0f, true, 2.0f },
     { __LINE__, -1.0f, -2.0f, true, -2.0f },
     // A jump of exactly one revolution per second is still followed.
     { __LINE__, 0, -1.0f, true, -1.0f },
-    { __LINE__, 0, 1.0000001f, false, 0 },
+    { __LINE__, 0, 1.0000001f, false, 0.100000009f },
     { __LINE__, 0, 0, true, 0 },
-    { __LINE__, 1.5f, 0, false, 1.5f },
+    { __LINE__, 1.5f, 0, false, 1.35000002f },
     { __LINE__, 0.9f, 0, true, 0 },
-    { __LINE__, 0.5f, std::numeric_limits<float>::infinity(), false, 0.5f },
-    { __LINE__, 0.5f, -std::numeric_limits<float>::infinity(), false, -2.0f },
+    { __LINE__, 0.5f, std::numeric_limits<float>::infinity(), false, 0.649999976f },
+    { __LINE__, 0.5f, -std::numeric_limits<float>::infinity(), false, 0.25f },
 };
 
 TEST(FingerSpeedFilter, FollowsTheFingerAndRejectsGlitches)

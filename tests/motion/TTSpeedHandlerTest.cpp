@@ -317,21 +317,21 @@ struct FingerCase {
 };
 
 const FingerCase fingerCases[] = {
-    // 1.8 is a jump of 1.3; -1 a jump of 1.5, which pulls the stored speed
-    // to 0.5 + (0.5 - 1) x 0.1.
-    { __LINE__, true, { 0.5f, 1.8f, -1.0f }, { 0.5f }, 0.45f },
-    { __LINE__, false, { 0.5f, 1.8f, -1.0f }, { 0.5f }, 0.45f },
+    // 1.8 is a jump of 1.3, which drags the stored speed to 0.63; -1 then a
+    // jump of 1.63, which drags it to 0.63 - 1.63 x 0.1.
+    { __LINE__, true, { 0.5f, 1.8f, -1.0f }, { 0.5f }, 0.467000008f },
+    { __LINE__, false, { 0.5f, 1.8f, -1.0f }, { 0.5f }, 0.467000008f },
     { __LINE__, true, { -1.0f, -1.95f, -1.9f, -1.9f, -1.9f }, { -1.0f, -1.95f, -1.9f, -1.9f, -1.9f }, -1.9f },
-    { __LINE__, true, { -1.0f, -1.95f, -3.0f }, { -1.0f, -1.95f }, -2.0f },
-    { __LINE__, false, { -1.0f, -1.95f, -3.0f }, { -1.0f, -1.95f }, -2.0f },
+    { __LINE__, true, { -1.0f, -1.95f, -3.0f }, { -1.0f, -1.95f }, -1.95500004f },
+    { __LINE__, false, { -1.0f, -1.95f, -3.0f }, { -1.0f, -1.95f }, -1.95500004f },
     // A finger stopping on the record is taken at once and sends nothing.
     { __LINE__, true, { 0 }, {}, 0 },
     { __LINE__, true, { 0.9f, 1.5f, 0 }, { 0.9f, 1.5f }, 0 },
     // On the platter 0 is a speed like any other.
     { __LINE__, false, { 0 }, { 0 }, 0 },
     { __LINE__, false, { 0.9f, 0 }, { 0.9f, 0 }, 0 },
-    { __LINE__, false, { 0.9f, 1.5f, 0 }, { 0.9f, 1.5f }, 1.5f },
-    { __LINE__, true, { 2.5f, -2.5f }, {}, -0.25f },
+    { __LINE__, false, { 0.9f, 1.5f, 0 }, { 0.9f, 1.5f }, 1.35000002f },
+    { __LINE__, true, { 2.5f, -2.5f }, {}, -0.0200000014f },
 };
 
 TEST_F(SpeedHandler, FingerSpeedsPassTheJumpFilter)

@@ -46,6 +46,7 @@ TEST(CommandLine, NoArgumentsRunWithTheProgramsOwnChoices)
     EXPECT_TRUE(parsed.result.options.output.empty());
     EXPECT_EQ(parsed.result.options.latency, platform::LatencyMode::standard);
     EXPECT_EQ(parsed.result.options.resampler, platform::ResamplerMode::nearest);
+    EXPECT_EQ(parsed.result.options.scratch, platform::ScratchMode::classic);
     EXPECT_EQ(parsed.out + parsed.err, "");
 }
 
@@ -61,6 +62,12 @@ TEST(CommandLine, OptionsReachTheProgram)
     EXPECT_EQ(parse({ "--resampler=nearest" }).result.options.resampler, platform::ResamplerMode::nearest);
 }
 
+TEST(CommandLine, ScratchModeIsChosenByName)
+{
+    EXPECT_EQ(parse({ "--scratch", "vinyl" }).result.options.scratch, platform::ScratchMode::vinyl);
+    EXPECT_EQ(parse({ "--scratch=classic" }).result.options.scratch, platform::ScratchMode::classic);
+}
+
 TEST(CommandLine, HelpListsTheOptionsAndTheKeyboardAndEnds)
 {
     for (const char* asked : { "--help", "-h" }) {
@@ -69,7 +76,7 @@ TEST(CommandLine, HelpListsTheOptionsAndTheKeyboardAndEnds)
         EXPECT_EQ(parsed.result.exitCode, 0);
         EXPECT_EQ(firstLine(parsed.out), "Usage: solmira [options]");
         for (const char* listed : { "--version", "--transfer-address <ADDRESS>", "--list-outputs", "--output <NAME>",
-                                    "--latency <MODE>", "--resampler <MODE>", "Keyboard:", "Space", "3, 4", "R ", "Up, Down", "0 ",
+                                    "--latency <MODE>", "--resampler <MODE>", "--scratch <MODE>", "Keyboard:", "Space", "3, 4", "R ", "Up, Down", "0 ",
                                     "double\n", "F1 ... F5" })
             EXPECT_NE(parsed.out.find(listed), std::string::npos) << listed;
         EXPECT_EQ(parsed.err, "");
@@ -102,6 +109,9 @@ TEST(CommandLine, AWrongArgumentSaysWhatIsWrongInOneLineThenTheUsage)
         { { "--latency", "fast" }, "solmira: --latency takes 'standard' or 'low', not 'fast'" },
         { { "--resampler" }, "solmira: --resampler needs a value (MODE)" },
         { { "--resampler", "linear" }, "solmira: --resampler takes 'nearest' or 'sinc', not 'linear'" },
+        { { "--scratch" }, "solmira: --scratch needs a value (MODE)" },
+        { { "--scratch", "--latency", "low" }, "solmira: --scratch needs a value (MODE)" },
+        { { "--scratch", "turntablist" }, "solmira: --scratch takes 'classic' or 'vinyl', not 'turntablist'" },
         { { "record.wav" }, "solmira: unexpected argument 'record.wav'" },
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// How the window paces a touch's moves: at most one a display frame, the
-// latest point and time stamp, touch-down and lift never held back.
+// How the window hands a touch's phases on: each as it comes, with the
+// device's own point and time stamp, none held back.
 
 #include "RecordingView.h"
 
@@ -65,64 +65,24 @@ protected:
     std::shared_ptr<RecordingView> target = std::make_shared<RecordingView>(Rect(0, 0, 320, 480));
 };
 
-TEST_F(TouchFrames, MovesWithinAFrameAreHeldAndTheLatestGoesOutWhenTheNextFrameOpens)
+// A move held to the end of a display frame was heard up to a frame late.
+TEST_F(TouchFrames, EveryMoveGoesOutAtOnceWithItsOwnPointAndTime)
 {
     press({ 100, 100 }, 0);
-    EXPECT_EQ(phases(), std::vector<Phase>({ Phase::Began })) << "touch-down is never held";
-    for (int ms = 2; ms <= 16; ms += 2)
-        move({ 100.f + static_cast<float>(ms), 100 }, ms);
     EXPECT_EQ(phases(), std::vector<Phase>({ Phase::Began }));
-    move({ 130, 100 }, 17);
-    ASSERT_EQ(phases(), std::vector<Phase>({ Phase::Began, Phase::Moved }));
-    EXPECT_NEAR(target->delivered[1].location.x, 130, 0.01);
-    EXPECT_NEAR(secondsOf(1), 0.017, 1e-9);
-}
-
-TEST_F(TouchFrames, AFastDeviceStillGetsOneMoveAFrameOnAverage)
-{
-    press({ 100, 100 }, 0);
-    // A second of moves at 1000 a second: 60 frames, 60 moves.
-    for (int ms = 1; ms <= 1000; ++ms)
+    move({ 101, 100 }, 1);
+    ASSERT_EQ(phases(), std::vector<Phase>({ Phase::Began, Phase::Moved })) << "the first move is not held back";
+    EXPECT_NEAR(target->delivered[1].location.x, 101, 0.01);
+    EXPECT_NEAR(secondsOf(1), 0.001, 1e-9);
+    // A second of moves at 1000 a second: a thousand moves, each its own.
+    for (int ms = 2; ms <= 1000; ++ms)
         move({ 100, 100.f + static_cast<float>(ms) * 0.2f }, ms);
-    size_t moves = target->delivered.size() - 1;
-    EXPECT_GE(moves, 59u);
-    EXPECT_LE(moves, 60u);
+    ASSERT_EQ(target->delivered.size(), 1001u);
     for (size_t i = 2; i < target->delivered.size(); ++i)
-        EXPECT_NEAR(secondsOf(i) - secondsOf(i - 1), 1.0 / 60, 0.001) << i;
-}
-
-TEST_F(TouchFrames, AHeldMoveIsDeliveredBeforeTheLift)
-{
-    press({ 100, 100 }, 0);
-    move({ 110, 100 }, 5);
-    move({ 120, 100 }, 9);
-    release({ 125, 100 }, 12);
-    ASSERT_EQ(phases(), std::vector<Phase>({ Phase::Began, Phase::Moved, Phase::Ended }));
-    EXPECT_NEAR(target->delivered[1].location.x, 120, 0.01);
-    EXPECT_NEAR(secondsOf(1), 0.009, 1e-9);
-    EXPECT_NEAR(target->delivered[2].location.x, 125, 0.01);
-}
-
-TEST_F(TouchFrames, AHeldMoveGoesOutAtTheEndOfItsFrameWhenTheFingerStops)
-{
-    press({ 100, 100 }, 0);
-    move({ 110, 100 }, 5);
-    EXPECT_EQ(phases(), std::vector<Phase>({ Phase::Began }));
-    runMainLoopFor(0.1);
-    ASSERT_EQ(phases(), std::vector<Phase>({ Phase::Began, Phase::Moved }));
-    EXPECT_NEAR(secondsOf(1), 0.005, 1e-9);
-    release({ 110, 100 }, 200);
-    EXPECT_EQ(phases(), std::vector<Phase>({ Phase::Began, Phase::Moved, Phase::Ended })) << "nothing is sent twice";
-}
-
-TEST_F(TouchFrames, AfterAPauseTheNextMoveIsNotHeld)
-{
-    press({ 100, 100 }, 0);
-    move({ 110, 100 }, 20);
-    move({ 120, 100 }, 500);
-    EXPECT_EQ(phases(), std::vector<Phase>({ Phase::Began, Phase::Moved, Phase::Moved }));
-    move({ 125, 100 }, 510);
-    EXPECT_EQ(target->delivered.size(), 3u) << "a frame from the move after the pause";
+        EXPECT_NEAR(secondsOf(i) - secondsOf(i - 1), 0.001, 1e-9) << i;
+    release({ 100, 300 }, 1001);
+    EXPECT_EQ(target->delivered.back().phase, Phase::Ended);
+    EXPECT_EQ(target->delivered.size(), 1002u) << "nothing is sent twice";
 }
 
 TEST_F(TouchFrames, PointsOnTheWindowsEdgeBelongToTheWindow)

@@ -51,8 +51,7 @@ void WidgetTestWindow::press(Point landscape)
 
 void WidgetTestWindow::moveTo(Point landscape)
 {
-    // A display frame after the last event: the window hands a view at most
-    // one move a frame, as a touch screen reports them.
+    // A display frame after the last event, as a touch screen reports them.
     QTest::mouseMove(m_window->nativeWidget(), widgetPixel(*m_window, landscape), frameMilliseconds);
 }
 
