@@ -54,6 +54,19 @@ inline int16_t smooth(int16_t sample, int16_t& last, float absoluteSpeed)
     return last;
 }
 
+// Just above the smoothing speed the smoothed sound hands over to the plain
+// one across this band of speeds (about 200 frames of a ramp): switched at
+// once, the average's lag of half a frame stepped the sound.
+constexpr double kHandOverSpeed = 0.68;
+
+inline int16_t handOver(int16_t sample, int16_t& last, float absoluteSpeed)
+{
+    const int mean = (sample + last) / 2;
+    const double share = (absoluteSpeed - kSmoothingSpeed) / (kHandOverSpeed - kSmoothingSpeed);
+    last = int16_t(mean + share * (sample - mean));
+    return last;
+}
+
 inline float stepTowards(float speed, float target)
 {
     if (speed < target) {
@@ -105,6 +118,9 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
         if (absoluteSpeed < kSmoothingSpeed) {
             left = smooth(left, state.lastLeft, absoluteSpeed);
             right = smooth(right, state.lastRight, absoluteSpeed);
+        } else if (absoluteSpeed < kHandOverSpeed) {
+            left = handOver(left, state.lastLeft, absoluteSpeed);
+            right = handOver(right, state.lastRight, absoluteSpeed);
         } else {
             // The smoothing averages with the sound just played: averaging
             // with one left from the last time the record was slow stepped

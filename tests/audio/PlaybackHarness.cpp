@@ -12,6 +12,8 @@ namespace {
 
 // A double, as the player compares: the float nearest 0.58 lies below it.
 constexpr double kSmoothingSpeed = 0.58;
+// Up to here the smoothed sound hands over to the plain one.
+constexpr double kHandOverSpeed = 0.68;
 
 // The inverse of the pattern's step 0x0305 modulo 2^16.
 constexpr uint16_t inverseOfPatternStep()
@@ -67,6 +69,9 @@ std::vector<int16_t> expectedWithinWindow(const std::vector<int16_t>& record, in
             if (speed < kSmoothingSpeed) {
                 const int mean = (sample + last[channel]) / 2;
                 sample = int16_t(double(speed) * mean * (1 / 0.58));
+            } else if (speed < kHandOverSpeed) {
+                const int mean = (sample + last[channel]) / 2;
+                sample = int16_t(mean + (speed - kSmoothingSpeed) / (kHandOverSpeed - kSmoothingSpeed) * (sample - mean));
             }
             last[channel] = sample;
             expected.push_back(sample);
