@@ -1,7 +1,7 @@
 #include "platform/audio/AudioDeviceOutput.h"
 
 #include "platform/audio/AudioRealTime.h"
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioSource.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -28,6 +28,10 @@ constexpr double kPreferredRate = 44100;
 constexpr double kFadeSeconds = 0.005;
 // A device whose callback has not run for this long is stalled.
 constexpr auto kStalled = std::chrono::milliseconds(250);
+// Callbacks that show a device's period, even one a server hands over in
+// pieces, and the longest the first record waits for them.
+constexpr uint64_t kCallbacksToLearnFrom = 8;
+constexpr auto kLongestWaitToLearn = std::chrono::milliseconds(400);
 
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...)
 {
@@ -107,7 +111,10 @@ PaDeviceIndex findDevice(const std::string& name)
 int renderDevice(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
     PaStreamCallbackFlags, void* deviceOutput)
 {
+    // The queue renders in here: the filter must not slow down on the
+    // subnormal floats its history decays into.
     markAudioRealTimeThread();
+    flushSubnormalsToZero();
     static_cast<AudioDeviceOutput*>(deviceOutput)->play(static_cast<int16_t*>(output), uint32_t(frames));
     return paContinue;
 }
@@ -171,6 +178,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
         return nullptr;
     }
     output->m_stream = stream;
+    output->awaitFirstPeriods();
     opened->emplace(name, output);
     return output;
 }
@@ -182,22 +190,31 @@ AudioDeviceOutput::AudioDeviceOutput(void* stream, double sampleRate)
 {
 }
 
-void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
+void AudioDeviceOutput::awaitFirstPeriods() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWaitToLearn;
+    while (m_periods.load(std::memory_order_acquire) < kCallbacksToLearnFrom && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void AudioDeviceOutput::notePeriod(uint32_t frames)
 {
     const auto now = std::chrono::steady_clock::now();
     const auto lastLength = std::chrono::duration<double>(m_lastFrames / m_sampleRate);
     m_burst = now - m_lastCallback < lastLength / 4 ? m_burst + frames : frames;
-    m_largestBurst = std::max(m_largestBurst, m_burst);
+    if (m_burst > m_largestBurst.load(std::memory_order_relaxed))
+        m_largestBurst.store(m_burst, std::memory_order_relaxed);
     m_lastCallback = now;
     m_lastFrames = frames;
-    AudioRing* ring = m_ring.load(std::memory_order_acquire);
-    if (!ring) {
-        std::memset(samples, 0, size_t(frames) * kChannels * sizeof(int16_t));
-    } else {
-        ring->notePeriod(m_largestBurst);
-        ring->play(samples, frames);
-    }
-    if (ring && m_fading.load(std::memory_order_acquire)) {
+}
+
+void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
+{
+    notePeriod(frames);
+    AudioSource* source = m_source.load(std::memory_order_acquire);
+    const uint32_t taken = source ? source->take(samples, frames) : 0;
+    std::memset(samples + size_t(taken) * kChannels, 0, size_t(frames - taken) * kChannels * sizeof(int16_t));
+    if (source && m_fading.load(std::memory_order_acquire)) {
         for (uint32_t frame = 0; frame < frames; ++frame) {
             const float gain = float(m_fadeLeft) / float(m_fadeFrames);
             samples[2 * frame] = int16_t(float(samples[2 * frame]) * gain);
@@ -205,22 +222,22 @@ void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
             m_fadeLeft -= m_fadeLeft > 0;
         }
         if (m_fadeLeft == 0) {
-            m_ring.store(nullptr, std::memory_order_relaxed);
+            m_source.store(nullptr, std::memory_order_relaxed);
             m_fading.store(false, std::memory_order_release);
         }
     }
     m_periods.fetch_add(1, std::memory_order_release);
 }
 
-void AudioDeviceOutput::attach(AudioRing& ring)
+void AudioDeviceOutput::attach(AudioSource& source)
 {
-    m_ring.store(&ring, std::memory_order_release);
+    m_source.store(&source, std::memory_order_release);
 }
 
-void AudioDeviceOutput::detach(AudioRing& ring)
+void AudioDeviceOutput::detach(AudioSource& source)
 {
     assertNotOnAudioRealTimeThread("AudioDeviceOutput::detach");
-    if (m_ring.load(std::memory_order_acquire) != &ring)
+    if (m_source.load(std::memory_order_acquire) != &source)
         return;
     m_fadeLeft = m_fadeFrames;
     m_fading.store(true, std::memory_order_release);
@@ -236,7 +253,7 @@ void AudioDeviceOutput::detach(AudioRing& ring)
             // The device stopped calling (a sound server went away): once
             // PortAudio has aborted the stream its callback is over for sure.
             Pa_AbortStream(m_stream);
-            m_ring.store(nullptr, std::memory_order_relaxed);
+            m_source.store(nullptr, std::memory_order_relaxed);
             m_fading.store(false, std::memory_order_relaxed);
             Pa_StartStream(m_stream);
         }
