@@ -3,6 +3,8 @@
 #include "platform/audio/AudioRealTime.h"
 #include "platform/audio/AudioSource.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -73,6 +75,7 @@ void AudioClockSink::run(AudioSource& source)
     // so that a busy machine delays it no more than it would a device. It
     // renders as a device's callback does, under the same rules; a listener
     // records what it is told (tests) outside them.
+    pthread_setname_np(pthread_self(), "solmira-clock");
     requestRealTimeScheduling();
     flushSubnormalsToZero();
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(

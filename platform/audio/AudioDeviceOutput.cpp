@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
 #include <jack/jack.h>
 #include <pa_jack.h>
 #include <portaudio.h>
@@ -52,6 +53,36 @@ void silenceSoundServerMessages()
     setenv("JACK_NO_START_SERVER", "1", 0);
 }
 
+// Threads take the name of the thread that makes them: those PortAudio
+// and the sound server's library make for the output are named for it
+// (not for the loading thread that happens to open it), so that ps, top
+// and a debugger tell them apart from the program's own.
+class OutputThreadsNamed {
+public:
+    OutputThreadsNamed()
+    {
+        pthread_getname_np(pthread_self(), m_name, sizeof m_name);
+        pthread_setname_np(pthread_self(), "solmira-output");
+    }
+    ~OutputThreadsNamed() { pthread_setname_np(pthread_self(), m_name); }
+    OutputThreadsNamed(const OutputThreadsNamed&) = delete;
+    OutputThreadsNamed& operator=(const OutputThreadsNamed&) = delete;
+
+private:
+    char m_name[16] {};
+};
+
+// The device's callback thread, once: it renders, and is the one thread
+// whose delay is heard.
+void nameSoundThread()
+{
+    thread_local bool named = false;
+    if (!named) {
+        pthread_setname_np(pthread_self(), "solmira-sound");
+        named = true;
+    }
+}
+
 // PortAudio is started once for the process and left running: starting it
 // again would probe all host interfaces each time. A JACK server shows the
 // program by its own name.
@@ -60,6 +91,7 @@ bool initialisePortAudio()
     static std::once_flag once;
     static bool initialised = false;
     std::call_once(once, [] {
+        const OutputThreadsNamed named;
         silenceSoundServerMessages();
         PaJack_SetClientName("Solmira");
         initialised = Pa_Initialize() == paNoError;
@@ -115,6 +147,7 @@ int renderDevice(const void*, void* output, unsigned long frames, const PaStream
     // subnormal floats its history decays into.
     markAudioRealTimeThread();
     flushSubnormalsToZero();
+    nameSoundThread();
     static_cast<AudioDeviceOutput*>(deviceOutput)->play(static_cast<int16_t*>(output), uint32_t(frames));
     return paContinue;
 }
@@ -166,6 +199,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
         rate = Pa_GetDeviceInfo(device)->defaultSampleRate;
     auto* output = new AudioDeviceOutput(nullptr, rate);
     PaStream* stream = nullptr;
+    const OutputThreadsNamed named;
     // However many frames the device asks for: a sound server's period is
     // its own choice.
     if (Pa_OpenStream(&stream, nullptr, &parameters, rate, paFramesPerBufferUnspecified, paClipOff,

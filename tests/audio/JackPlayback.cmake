@@ -4,9 +4,10 @@
 # labelled threaded: JACK hands each cycle's buffers from client to client
 # through its own uninstrumented synchronisation, so ThreadSanitizer would see
 # only races that are none; the queue's threads have their own tests there.
-foreach(period 1024 64 4096)
+foreach(period 1024 64 2048 4096)
     solmira_add_test(JackPlayback${period}Test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/JackPlaybackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JackServer.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ThreadFreezer.cpp
         LIBRARIES solmira_audio solmira_record_fixtures)
     target_compile_definitions(JackPlayback${period}Test PRIVATE JACK_TEST_PERIOD=${period})
     # Every JACK server of a user shares one registry of clients and shared

@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -111,6 +112,17 @@ std::string JackServer::log() const
 
 JackRecorder::JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds)
     : m_source(std::move(portPrefix))
+{
+    // The client's threads take the name of the thread that makes them:
+    // named for the recorder, a stall harness tells them from the program's.
+    char callerName[16] {};
+    pthread_getname_np(pthread_self(), callerName, sizeof callerName);
+    pthread_setname_np(pthread_self(), kRecorderThreadName);
+    activate(server, maximumSeconds);
+    pthread_setname_np(pthread_self(), callerName);
+}
+
+void JackRecorder::activate(const JackServer& server, double maximumSeconds)
 {
     jack_client_t* jack = openClient(server.name(), "solmira-recorder");
     if (!jack)

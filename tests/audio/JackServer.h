@@ -48,6 +48,9 @@ private:
 // stream becomes are turned back exactly. It notes when each cycle ran.
 class JackRecorder {
 public:
+    // What the recorder's threads are called.
+    static constexpr const char* kRecorderThreadName = "jack-recorder";
+
     JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds);
     ~JackRecorder();
     JackRecorder(const JackRecorder&) = delete;
@@ -71,6 +74,7 @@ private:
         std::chrono::steady_clock::time_point time;
     };
 
+    void activate(const JackServer& server, double maximumSeconds);
     static int process(uint32_t frames, void* self);
 
     std::string m_source;
