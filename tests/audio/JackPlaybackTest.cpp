@@ -26,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kPeriod = JACK_TEST_PERIOD;
+constexpr bool kSynchronous = JACK_TEST_SYNCHRONOUS;
 constexpr int kRate = 44100;
 constexpr double kRecordSeconds = 3;
 // Generous: a busy machine may run the server's cycles late, never fewer.
@@ -54,7 +55,7 @@ class JackPlayback : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new jacktest::JackServer(kPeriod, kRate);
+        server = new jacktest::JackServer(kPeriod, kRate, kSynchronous);
         platform::AudioOutput::useDeviceSink("JACK");
     }
     static void TearDownTestSuite()
@@ -147,8 +148,11 @@ TEST_F(JackPlayback, PlaysARecordSampleForSampleAtLowLatencyWhateverThePeriod)
 // thread, and the one that made the player, which waits meanwhile) stops
 // for 200 ms while a record plays: the device's callback renders, so
 // nothing it needs waits for them, and the record plays on sample for sample.
+// Only a server that goes on without a late client lets a stall be heard.
 TEST_F(JackPlayback, PlaysOnWhileTheProgramsOtherThreadsStall)
 {
+    if (kSynchronous)
+        GTEST_SKIP() << "a synchronous server waits for a stalled client";
     const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
     auto player = play("pattern.wav", record);
     ASSERT_TRUE(waitFor([&] {

@@ -46,7 +46,7 @@ void ignoreJackMessage(const char*)
 
 }
 
-JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
+JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate, bool synchronous)
     : m_name("solmira-test-" + std::to_string(getpid()) + "-" + std::to_string(periodFrames))
     , m_logPath((std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/" + m_name + ".log")
     , m_periodFrames(periodFrames)
@@ -68,8 +68,12 @@ JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
             dup2(log, 1);
             dup2(log, 2);
         }
-        execlp("jackd", "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-            period.c_str(), static_cast<char*>(nullptr));
+        if (synchronous)
+            execlp("jackd", "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(),
+                "-p", period.c_str(), static_cast<char*>(nullptr));
+        else
+            execlp("jackd", "jackd", "--realtime", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+                period.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (m_pid < 0)

@@ -22,7 +22,10 @@ namespace jacktest {
 // JACK interface) reaches it: make it before PortAudio starts.
 class JackServer {
 public:
-    JackServer(uint32_t periodFrames, uint32_t sampleRate);
+    // `synchronous` false: as a desktop's JACK runs by default, each cycle
+    // goes on without a client that is late, which then is not heard: how
+    // a stall of the program shows.
+    JackServer(uint32_t periodFrames, uint32_t sampleRate, bool synchronous = true);
     ~JackServer();
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
