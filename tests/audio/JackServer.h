@@ -38,10 +38,13 @@ public:
     std::string log() const;
 
 private:
+    void start(const std::string& name, uint32_t sampleRate, bool synchronous);
+
     std::string m_name;
     std::string m_logPath;
     uint32_t m_periodFrames;
     int m_pid { -1 };
+    int m_lock { -1 };
     bool m_ready { false };
 };
 
