@@ -68,7 +68,7 @@ JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate, bool synchron
     // for as long as the server lives).
     for (int slot = 0; slot < kNameSlots && !m_ready; ++slot) {
         const std::string name = "solmira-test-" + std::to_string(slot);
-        const int lock = ::open((temporaryDirectory() + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+        const int lock = ::open((temporaryDirectory() + "/" + name + ".lock").c_str(), O_RDONLY | O_CREAT, 0644);
         if (lock < 0)
             continue;
         if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
