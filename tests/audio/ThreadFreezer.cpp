@@ -2,6 +2,8 @@
 #include "tests/audio/ThreadFreezer.h"
 
 #include <dirent.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -14,10 +16,18 @@
 namespace stall {
 namespace {
 
-// In the tracing child, which may only make system calls: the parent has
-// other threads, whose locks the child may have copied held.
-[[noreturn]] void traceAndFreeze(const std::vector<pid_t>& tids, std::chrono::milliseconds duration)
+struct Freeze {
+    const std::vector<pid_t>* tids;
+    std::chrono::milliseconds duration;
+};
+
+// In the tracing process, which shares the traced one's memory and may
+// only make system calls: the other threads may hold any lock.
+int traceAndFreeze(void* argument)
 {
+    const Freeze& freeze = *static_cast<const Freeze*>(argument);
+    const std::vector<pid_t>& tids = *freeze.tids;
+    const std::chrono::milliseconds duration = freeze.duration;
     bool stopped = true;
     for (const pid_t tid : tids) {
         if (ptrace(PTRACE_SEIZE, tid, nullptr, nullptr) != 0 || ptrace(PTRACE_INTERRUPT, tid, nullptr, nullptr) != 0)
@@ -33,7 +43,7 @@ namespace {
     }
     for (const pid_t tid : tids)
         ptrace(PTRACE_DETACH, tid, nullptr, nullptr);
-    _exit(stopped ? 0 : 1);
+    return stopped ? 0 : 1;
 }
 
 }
@@ -65,9 +75,13 @@ bool freezeThreads(pid_t pid, const std::vector<pid_t>& tids, std::chrono::milli
     // traced process lets its tracer in.
     if (pid == getpid())
         prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    const pid_t tracer = fork();
-    if (tracer == 0)
-        traceAndFreeze(tids, duration);
+    // A process of its own that shares this one's memory: a fork would mark
+    // every page copy-on-write, and the threads that go on running (the
+    // sound device's) would stall on page faults of the harness's making.
+    constexpr size_t kStackBytes = 64 * 1024;
+    std::vector<char> stack(kStackBytes);
+    Freeze freeze { &tids, duration };
+    const pid_t tracer = clone(traceAndFreeze, stack.data() + stack.size(), CLONE_VM | SIGCHLD, &freeze);
     if (tracer < 0)
         return false;
     int status = 0;
