@@ -8,7 +8,8 @@
 //               and with a CPU-bound process on every core;
 //   lag         from a synthetic touch (the speed's target changes) to the
 //               recorded sound's change, standard and low-latency buffers;
-//   idle        CPU used with a record loaded and the motor off.
+//   idle        CPU used with a record loaded and the motor off, beside a
+//               bare JACK client that only writes silence: the floor.
 // Each row runs in a child process of its own, since PortAudio starts once
 // per process with the server it finds then.
 //   SoundPathBenchmark                 every table
@@ -22,6 +23,7 @@
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 
+#include <jack/jack.h>
 #include <sndfile.h>
 
 #include <dlfcn.h>
@@ -267,6 +269,41 @@ int measureIdle(uint32_t period, bool low)
     return 0;
 }
 
+// The peer of the idle rows: a JACK client of two ports that only writes
+// silence, what any client costs at this period before it does anything.
+int measureBareClient(uint32_t period)
+{
+    constexpr auto kMeasured = 10s;
+    jacktest::JackServer server(period, kRate);
+    if (!server.running())
+        return 1;
+    jack_client_t* client = jack_client_open("bare", JackNoStartServer, nullptr);
+    if (!client)
+        return 1;
+    static jack_port_t* ports[2];
+    ports[0] = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    ports[1] = jack_port_register(client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(
+        client,
+        [](jack_nframes_t frames, void*) {
+            for (jack_port_t* port : ports)
+                std::memset(jack_port_get_buffer(port, frames), 0, frames * sizeof(float));
+            return 0;
+        },
+        nullptr);
+    if (!ports[0] || !ports[1] || jack_activate(client) != 0)
+        return 1;
+    std::this_thread::sleep_for(1s);
+    const double before = processCpuSeconds();
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const double used = processCpuSeconds() - before;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    jack_client_close(client);
+    std::printf("| %u frames | a bare JACK client writing silence (the floor) | %.2f %% |\n", period, 100 * used / elapsed);
+    return 0;
+}
+
 double loadSeconds()
 {
     const char* text = std::getenv("SOLMIRA_BENCH_LOAD_SECONDS");
@@ -318,8 +355,10 @@ void lagTable()
 void idleTable()
 {
     std::printf("\n| device period | buffers | CPU with a record loaded, motor off |\n|---|---|---|\n");
-    for (const char* period : { "1024", "128", "0" })
+    for (const char* period : { "1024", "256", "128", "0" })
         row({ "idle", period, "0" });
+    for (const char* period : { "1024", "256", "128" })
+        row({ "bare", period });
     row({ "idle", "128", "1" });
 }
 
@@ -342,6 +381,8 @@ int runRow(int argc, char** argv)
     }
     if (kind == "lag" && argc >= 3)
         return measureLag(period, std::atoi(argv[2]) != 0);
+    if (kind == "bare")
+        return measureBareClient(period);
     if (kind == "idle" && argc >= 3)
         return measureIdle(period, std::atoi(argv[2]) != 0);
     return 2;
