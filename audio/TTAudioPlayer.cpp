@@ -9,6 +9,8 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +82,7 @@ bool TTAudioPlayer::load()
 
 void TTAudioPlayer::runLoadingThread()
 {
+    pthread_setname_np(pthread_self(), "solmira-loading");
     if (!setUp())
         m_playing.store(false);
     // Every path ends here, so load() returns after any failure too.

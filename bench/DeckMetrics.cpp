@@ -18,6 +18,11 @@
 //                                  a record of sixty minutes playing and
 //                                  scratched back and forth, and the peak
 //                                  resident memory of the process
+//   DeckMetrics stall MILLISECONDS
+//                                  the silence heard when the thread named
+//                                  by SOLMIRA_BENCH_STALL_THREAD stops for
+//                                  that long while a tone plays (on JACK:
+//                                  see bench/DeckOnJack.h)
 //   DeckMetrics angles PREFIX [WxH]
 //                                  screenshots of the window with a demo
 //                                  record on the deck, platter, record and
@@ -25,10 +30,12 @@
 //                                  play, written to PREFIX-<n>.png
 // The window is resized to W x H pixels first (960 x 640, its opening size,
 // by default). Each prints "name value" lines: the whole process, then each
-// thread apart, then the repaints and what each cost. bench/deck-metrics
-// runs them all.
+// thread apart and the sound path's threads together, then the repaints and
+// what each cost. bench/deck-metrics runs them all, on the silent clock and
+// on a private JACK server.
 
 #include "audio/TTAudioPlayer.h"
+#include "bench/DeckOnJack.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
@@ -185,8 +192,13 @@ std::set<long> threadIds()
     return ids;
 }
 
-// The program's threads carry no names of their own: they are told apart by
-// when they started.
+// The program's own threads carry names ("solmira-motion"); Qt's and the
+// rest are told apart by when they started.
+constexpr const char* ownThreadPrefix = "solmira-";
+// The threads that play the sound: the device's callback, which renders,
+// the output's own, the silent clock's, and the record's loading thread.
+const std::set<std::string> soundPathRoles { "sound", "output", "clock", "loading" };
+
 struct ThreadRoles {
     std::set<long> beforeInterface;
     std::set<long> beforeRecord;
@@ -196,6 +208,8 @@ struct ThreadRoles {
         if (id == getpid())
             return "main";
         std::string name = threadName(id);
+        if (name.rfind(ownThreadPrefix, 0) == 0)
+            return name.substr(std::strlen(ownThreadPrefix));
         if (name.find("pooled") != std::string::npos)
             return "qt_pool";
         if (beforeInterface.count(id))
@@ -258,8 +272,12 @@ void printThreads(const std::map<long, double>& before, const std::map<long, dou
         double used = seconds - (earlier == before.end() ? 0 : earlier->second);
         byRole[roles.roleOf(id)] += used;
     }
-    for (const auto& [role, seconds] : byRole)
+    double soundPath = 0;
+    for (const auto& [role, seconds] : byRole) {
         std::printf("thread_%s_percent %.3f\n", role.c_str(), seconds / wall * 100);
+        soundPath += soundPathRoles.count(role) ? seconds : 0;
+    }
+    std::printf("cpu_sound_path_percent %.3f\n", soundPath / wall * 100);
 }
 
 void measureProcessor(const std::string& phase, double seconds)
@@ -337,12 +355,14 @@ int main(int argc, char** argv)
     int width = 960;
     int height = 640;
     if ((argc != 3 && argc != 4) || (argc == 4 && !parseSize(argv[3], width, height))) {
-        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | playing-long SECONDS [WxH] | scratching-hour SECONDS [WxH] | angles PREFIX [WxH]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup LAUNCH_NS | idle SECONDS [WxH] | loaded SECONDS [WxH] | playing SECONDS [WxH] | playing-long SECONDS [WxH] | scratching-hour SECONDS [WxH] | stall MILLISECONDS | angles PREFIX [WxH]\n", argv[0]);
         return 2;
     }
     const std::string phase = argv[1];
     const double argument = std::strtod(argv[2], nullptr);
     platform::AudioOutput::useNullSink();
+    if (!deckjack::useJackWhenAsked())
+        return 1;
 
     GyrelInterface interface;
     std::shared_ptr<TTSpeedHandler> speedHandler;
@@ -377,6 +397,13 @@ int main(int argc, char** argv)
                 interface.appDelegate->viewController()->choseMP3File(writeLongRecord());
             if (phase == "scratching-hour")
                 interface.appDelegate->viewController()->choseMP3File(writeLongRecord(hourRecordRepeats));
+            if (phase == "stall") {
+                interface.appDelegate->viewController()->choseMP3File(deckjack::writeToneRecord(20));
+                interface.startButton->toggleMotor();
+                const char* role = std::getenv("SOLMIRA_BENCH_STALL_THREAD");
+                deckjack::measureStall(role ? role : "main", int(argument), finish);
+                return;
+            }
             if (phase == "playing" || phase == "playing-long" || phase == "scratching-hour")
                 interface.startButton->toggleMotor();
             if (phase == "scratching-hour")

@@ -3,12 +3,13 @@
 // JACK interface) plays into while a JACK client of the benchmark records
 // what the server is given. Prints markdown tables:
 //   gaps        frames of silence inserted into a playing record, at device
-//               periods of 64 to 4096 frames, with render callbacks that
-//               stall, with a record read 8 ms slower per refill, and with a
-//               CPU-bound process on every core;
+//               periods of 64 to 4096 frames with the standard and the low-
+//               latency buffers, with a record read 8 ms slower per refill,
+//               and with a CPU-bound process on every core;
 //   lag         from a synthetic touch (the speed's target changes) to the
 //               recorded sound's change, standard and low-latency buffers;
-//   idle        CPU used with a record loaded and the motor off.
+//   idle        CPU used with a record loaded and the motor off, beside a
+//               bare JACK client that only writes silence: the floor.
 // Each row runs in a child process of its own, since PortAudio starts once
 // per process with the server it finds then.
 //   SoundPathBenchmark                 every table
@@ -18,11 +19,11 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/audio/AudioQueue.h"
 #include "tests/audio/JackServer.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 
+#include <jack/jack.h>
 #include <sndfile.h>
 
 #include <dlfcn.h>
@@ -130,8 +131,9 @@ private:
 };
 
 // One row of the gaps table: a record of `seconds` played at speed 1.
-int playRecord(uint32_t period, double seconds, const char* label)
+int playRecord(uint32_t period, double seconds, const char* label, bool low = false)
 {
+    useLowLatency(low);
     jacktest::JackServer server(period, kRate);
     if (!server.running()) {
         std::fprintf(stderr, "jackd did not start: %s\n", server.log().c_str());
@@ -163,74 +165,6 @@ int playRecord(uint32_t period, double seconds, const char* label)
         heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
     std::printf("| %s | %u | %.1f | %llu%s |\n", label, period, seconds,
         static_cast<unsigned long long>(jacktest::silentFramesBetweenSound(played, 1)), complete ? "" : " (incomplete)");
-    return 0;
-}
-
-// Numbers its frames (left counts up, right is its negation) and stalls
-// `stall` in every `every`th callback.
-struct StallingSource {
-    std::chrono::milliseconds stall;
-    int every;
-    std::atomic<int> callbacks { 0 };
-    int next { 1 };
-
-    static void render(void* userData, platform::AudioQueue* queue, platform::AudioQueueBuffer* buffer)
-    {
-        auto& source = *static_cast<StallingSource*>(userData);
-        auto* samples = static_cast<int16_t*>(buffer->mAudioData);
-        for (uint32_t frame = 0; frame < buffer->mAudioDataBytesCapacity / 4; ++frame, ++source.next) {
-            // Never 0, so that only inserted silence is silent.
-            const auto value = int16_t(source.next % 30000 + 1);
-            samples[2 * frame] = value;
-            samples[2 * frame + 1] = int16_t(-value);
-        }
-        buffer->mAudioDataByteSize = buffer->mAudioDataBytesCapacity;
-        if (source.callbacks.fetch_add(1) % source.every == source.every - 1)
-            std::this_thread::sleep_for(source.stall);
-        queue->enqueueBuffer(buffer);
-    }
-};
-
-// One row: the standard queue (three buffers of 0.12 s) with a stalling
-// callback, for `seconds`.
-int playStalling(uint32_t period, std::chrono::milliseconds stall, int every, double seconds)
-{
-    jacktest::JackServer server(period, kRate);
-    if (!server.running())
-        return 1;
-    jacktest::JackRecorder recorder(server, kProgramPorts, seconds + 30);
-    useJackOutput();
-    StallingSource source { stall, every };
-    int32_t status = 0;
-    auto queue = platform::AudioQueue::newOutput(stereo16BitLinearPCM(kRate), StallingSource::render, &source, status);
-    if (!queue)
-        return 1;
-    for (int i = 0; i < 3; ++i) {
-        platform::AudioQueueBuffer* buffer = nullptr;
-        queue->allocateBuffer(5292 * 4, buffer);
-        StallingSource::render(&source, queue.get(), buffer);
-    }
-    if (queue->start() != platform::kAudioQueueNoError)
-        return 1;
-    if (!recorder.connect()) {
-        std::printf("| callback stalls %lld ms every %d buffers | %u | %.1f | all: no sound reached the server |\n",
-            static_cast<long long>(stall.count()), every, period, seconds);
-        return 0;
-    }
-    const auto frames = size_t(seconds * kRate);
-    std::vector<int16_t> heard;
-    waitFor(
-        [&] {
-            heard = recorder.recorded();
-            return heard.size() / 2 >= firstSoundingFrame(heard) + frames;
-        },
-        std::chrono::seconds(int(seconds) * 3 + 30));
-    queue->stop();
-    const size_t start = firstSoundingFrame(heard);
-    const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
-        heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
-    std::printf("| callback stalls %lld ms every %d buffers | %u | %.1f | %llu |\n", static_cast<long long>(stall.count()),
-        every, period, seconds, static_cast<unsigned long long>(jacktest::silentFramesBetweenSound(played, 1)));
     return 0;
 }
 
@@ -335,6 +269,41 @@ int measureIdle(uint32_t period, bool low)
     return 0;
 }
 
+// The peer of the idle rows: a JACK client of two ports that only writes
+// silence, what any client costs at this period before it does anything.
+int measureBareClient(uint32_t period)
+{
+    constexpr auto kMeasured = 10s;
+    jacktest::JackServer server(period, kRate);
+    if (!server.running())
+        return 1;
+    jack_client_t* client = jack_client_open("bare", JackNoStartServer, nullptr);
+    if (!client)
+        return 1;
+    static jack_port_t* ports[2];
+    ports[0] = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    ports[1] = jack_port_register(client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(
+        client,
+        [](jack_nframes_t frames, void*) {
+            for (jack_port_t* port : ports)
+                std::memset(jack_port_get_buffer(port, frames), 0, frames * sizeof(float));
+            return 0;
+        },
+        nullptr);
+    if (!ports[0] || !ports[1] || jack_activate(client) != 0)
+        return 1;
+    std::this_thread::sleep_for(1s);
+    const double before = processCpuSeconds();
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(kMeasured);
+    const double used = processCpuSeconds() - before;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    jack_client_close(client);
+    std::printf("| %u frames | a bare JACK client writing silence (the floor) | %.2f %% |\n", period, 100 * used / elapsed);
+    return 0;
+}
+
 double loadSeconds()
 {
     const char* text = std::getenv("SOLMIRA_BENCH_LOAD_SECONDS");
@@ -367,10 +336,10 @@ void row(const std::vector<std::string>& arguments)
 void gapsTable()
 {
     std::printf("\n| case | device period (frames) | seconds played | silence frames inserted |\n|---|---|---|---|\n");
-    for (const char* period : { "64", "128", "256", "512", "1024", "2048", "4096" })
-        row({ "record", period, "10", "device period" });
-    for (const char* stall : { "5", "30", "100", "200" })
-        row({ "stall", std::to_string(kLoadedPeriod), stall, "5", "10" });
+    for (const char* period : { "64", "128", "256", "512", "1024", "2048", "4096" }) {
+        row({ "record", period, "10", "standard buffers" });
+        row({ "record-low", period, "10", "low-latency buffers" });
+    }
     row({ "slow", std::to_string(kLoadedPeriod), "10" });
     if (const double seconds = loadSeconds(); seconds > 0)
         row({ "load", std::to_string(kLoadedPeriod), std::to_string(seconds) });
@@ -386,8 +355,10 @@ void lagTable()
 void idleTable()
 {
     std::printf("\n| device period | buffers | CPU with a record loaded, motor off |\n|---|---|---|\n");
-    for (const char* period : { "1024", "128", "0" })
+    for (const char* period : { "1024", "256", "128", "0" })
         row({ "idle", period, "0" });
+    for (const char* period : { "1024", "256", "128" })
+        row({ "bare", period });
     row({ "idle", "128", "1" });
 }
 
@@ -397,8 +368,8 @@ int runRow(int argc, char** argv)
     const auto period = uint32_t(std::atoi(argv[1]));
     if (kind == "record" && argc >= 4)
         return playRecord(period, std::atof(argv[2]), argv[3]);
-    if (kind == "stall" && argc >= 5)
-        return playStalling(period, std::chrono::milliseconds(std::atoi(argv[2])), std::atoi(argv[3]), std::atof(argv[4]));
+    if (kind == "record-low" && argc >= 4)
+        return playRecord(period, std::atof(argv[2]), argv[3], true);
     if (kind == "slow" && argc >= 3) {
         slowReadMilliseconds.store(8);
         return playRecord(period, std::atof(argv[2]), "record read 8 ms slower per refill");
@@ -410,6 +381,8 @@ int runRow(int argc, char** argv)
     }
     if (kind == "lag" && argc >= 3)
         return measureLag(period, std::atoi(argv[2]) != 0);
+    if (kind == "bare")
+        return measureBareClient(period);
     if (kind == "idle" && argc >= 3)
         return measureIdle(period, std::atoi(argv[2]) != 0);
     return 2;

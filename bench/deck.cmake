@@ -1,8 +1,9 @@
 # Start-up time, CPU and memory of the deck as the program runs it; run by
 # bench/deck-metrics.
 if(TARGET solmira_deck)
-    add_executable(DeckMetrics ${CMAKE_CURRENT_LIST_DIR}/DeckMetrics.cpp)
-    target_link_libraries(DeckMetrics PRIVATE solmira_deck Qt6::Widgets)
+    add_executable(DeckMetrics ${CMAKE_CURRENT_LIST_DIR}/DeckMetrics.cpp ${CMAKE_CURRENT_LIST_DIR}/DeckOnJack.cpp
+        ${CMAKE_SOURCE_DIR}/tests/audio/JackServer.cpp ${CMAKE_SOURCE_DIR}/tests/audio/ThreadFreezer.cpp)
+    target_link_libraries(DeckMetrics PRIVATE solmira_deck Qt6::Widgets PkgConfig::SNDFILE)
     target_compile_definitions(DeckMetrics PRIVATE SOLMIRA_BENCH_RESOURCE_DIR="${SOLMIRA_RESOURCE_DIR}")
     if(TARGET solmira_resources)
         add_dependencies(DeckMetrics solmira_resources)

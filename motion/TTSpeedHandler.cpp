@@ -25,7 +25,7 @@ constexpr double playerSpeedPerRevolutionPerSecond = 4.0 / 3.0;
 std::shared_ptr<TTSpeedHandler> TTSpeedHandler::create()
 {
     std::shared_ptr<TTSpeedHandler> handler = createWithoutMotionThread();
-    platform::detachThread([handler] { handler->startTimer(); });
+    platform::detachThread([handler] { handler->startTimer(); }, "solmira-motion");
     return handler;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/audio/AudioCaptureRecorder.h"
 
 #include "platform/audio/AudioRealTime.h"
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioSource.h"
 
 #include <algorithm>
 #include <thread>
@@ -19,18 +19,18 @@ AudioCaptureRecorder::AudioCaptureRecorder(AudioCaptureOptions options)
 {
 }
 
-void AudioCaptureRecorder::attach(AudioRing* ring, double sampleRate)
+void AudioCaptureRecorder::attach(AudioSource* source, double sampleRate)
 {
     std::lock_guard lock(m_mutex);
-    m_ring = ring;
+    m_source = source;
     m_sampleRate = sampleRate;
 }
 
-void AudioCaptureRecorder::detach(AudioRing* ring)
+void AudioCaptureRecorder::detach(AudioSource* source)
 {
     std::lock_guard lock(m_mutex);
-    if (m_ring == ring)
-        m_ring = nullptr;
+    if (m_source == source)
+        m_source = nullptr;
 }
 
 void AudioCaptureRecorder::took(const int16_t* samples, uint32_t frames)
@@ -52,32 +52,25 @@ bool AudioCaptureRecorder::pull(uint32_t frames, std::vector<int16_t>& samples, 
             return false;
         std::this_thread::sleep_for(kPollInterval);
     }
-    // As a device's next period comes only after the queue has dealt with
-    // the last one, the next pull comes only once the queue has handed back
-    // and rendered again every buffer that this one finished.
-    while (!settled()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(kPollInterval);
-    }
     return true;
-}
-
-bool AudioCaptureRecorder::settled() const
-{
-    std::lock_guard lock(m_mutex);
-    return !m_ring || m_ring->settledThrough() >= m_ring->framesRead();
 }
 
 uint32_t AudioCaptureRecorder::takeReady(uint32_t frames, std::vector<int16_t>& samples)
 {
+    // Held while the queue renders, so that it cannot be stopped meanwhile.
     std::lock_guard lock(m_mutex);
-    if (!m_ring)
+    if (!m_source)
         return 0;
-    const uint32_t count = std::min(frames, m_ring->framesReadable());
     const size_t start = samples.size();
+    samples.resize(start + size_t(frames) * kChannels);
+    uint32_t count = 0;
+    {
+        // The render callback runs here as in a device's callback, and is
+        // held to the same rules.
+        const AudioRealTimeSection realTime;
+        count = m_source->take(samples.data() + start, frames);
+    }
     samples.resize(start + size_t(count) * kChannels);
-    m_ring->read(samples.data() + start, count);
     m_recorded.insert(m_recorded.end(), samples.begin() + std::ptrdiff_t(start), samples.end());
     return count;
 }

@@ -7,19 +7,19 @@
 
 namespace platform {
 
-class AudioRing;
+class AudioSource;
 
 // The capture the seam hands to tests: records every frame its sinks take,
 // across queues. With the manual clock it is also the device: pull() takes
-// frames from the ring of the queue that plays into it.
+// frames from the queue that plays into it, which renders on the way.
 class AudioCaptureRecorder final : public AudioCapture, public AudioClockListener {
 public:
     explicit AudioCaptureRecorder(AudioCaptureOptions options);
 
     const AudioCaptureOptions& options() const { return m_options; }
     // A queue starts or stops playing into the capture.
-    void attach(AudioRing* ring, double sampleRate);
-    void detach(AudioRing* ring);
+    void attach(AudioSource* source, double sampleRate);
+    void detach(AudioSource* source);
 
     void took(const int16_t* samples, uint32_t frames) override;
 
@@ -32,11 +32,10 @@ public:
 private:
     // Takes what is ready, at most `frames`; answers how many it took.
     uint32_t takeReady(uint32_t frames, std::vector<int16_t>& samples);
-    bool settled() const;
 
     const AudioCaptureOptions m_options;
     mutable std::mutex m_mutex;
-    AudioRing* m_ring { nullptr };
+    AudioSource* m_source { nullptr };
     double m_sampleRate { 0 };
     std::vector<int16_t> m_recorded;
 };

@@ -13,19 +13,19 @@ AudioCaptureSink::~AudioCaptureSink()
     stop();
 }
 
-bool AudioCaptureSink::start(AudioRing& ring)
+bool AudioCaptureSink::start(AudioSource& source)
 {
-    m_ring = &ring;
-    m_recorder->attach(&ring, m_sampleRate);
+    m_source = &source;
+    m_recorder->attach(&source, m_sampleRate);
     return true;
 }
 
 void AudioCaptureSink::stop()
 {
-    if (!m_ring)
+    if (!m_source)
         return;
-    m_recorder->detach(m_ring);
-    m_ring = nullptr;
+    m_recorder->detach(m_source);
+    m_source = nullptr;
 }
 
 }

@@ -16,9 +16,9 @@ public:
 };
 
 // A sink without a device: a thread of its own takes one period of frames
-// from the ring every period of real time, as a device would, with silence
-// where none were ready. Without a listener the frames are dropped: the
-// silent sink that keeps the program running without a sound card.
+// from the queue every period of real time, as a device's callback would
+// (rendering as buffers play through), with silence where none are queued.
+// Without a listener the frames are dropped: the silent sink that keeps the program running without a sound card.
 class AudioClockSink final : public AudioSink {
 public:
     // `periodFrames` 0: a device's usual period for a listener, a sound
@@ -27,14 +27,12 @@ public:
     ~AudioClockSink() override;
 
     double sampleRate() const override { return m_sampleRate; }
-    uint32_t ringFrames() const override;
-    uint32_t leadFrames() const override;
-    bool keepsTime() const override { return true; }
-    bool start(AudioRing& ring) override;
+    uint32_t periodFrames() const override { return m_periodFrames; }
+    bool start(AudioSource& source) override;
     void stop() override;
 
 private:
-    void run(AudioRing& ring);
+    void run(AudioSource& source);
 
     double m_sampleRate;
     AudioClockListener* m_listener;

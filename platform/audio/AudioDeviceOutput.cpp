@@ -1,10 +1,11 @@
 #include "platform/audio/AudioDeviceOutput.h"
 
 #include "platform/audio/AudioRealTime.h"
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioThreadScheduling.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
 #include <jack/jack.h>
 #include <pa_jack.h>
 #include <portaudio.h>
@@ -30,6 +31,10 @@ constexpr double kPreferredRate = 44100;
 constexpr double kFadeSeconds = 0.005;
 // A device whose callback has not run for this long is stalled.
 constexpr auto kStalled = std::chrono::milliseconds(250);
+// Callbacks that show a device's period, even one a server hands over in
+// pieces, and the longest the first record waits for them.
+constexpr uint64_t kCallbacksToLearnFrom = 8;
+constexpr auto kLongestWaitToLearn = std::chrono::milliseconds(400);
 
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...)
 {
@@ -50,6 +55,36 @@ void silenceSoundServerMessages()
     setenv("JACK_NO_START_SERVER", "1", 0);
 }
 
+// Threads take the name of the thread that makes them: those PortAudio
+// and the sound server's library make for the output are named for it
+// (not for the loading thread that happens to open it), so that ps, top
+// and a debugger tell them apart from the program's own.
+class OutputThreadsNamed {
+public:
+    OutputThreadsNamed()
+    {
+        pthread_getname_np(pthread_self(), m_name, sizeof m_name);
+        pthread_setname_np(pthread_self(), "solmira-output");
+    }
+    ~OutputThreadsNamed() { pthread_setname_np(pthread_self(), m_name); }
+    OutputThreadsNamed(const OutputThreadsNamed&) = delete;
+    OutputThreadsNamed& operator=(const OutputThreadsNamed&) = delete;
+
+private:
+    char m_name[16] {};
+};
+
+// The device's callback thread, once: it renders, and is the one thread
+// whose delay is heard.
+void nameSoundThread()
+{
+    thread_local bool named = false;
+    if (!named) {
+        pthread_setname_np(pthread_self(), "solmira-sound");
+        named = true;
+    }
+}
+
 // PortAudio is started once for the process and left running: starting it
 // again would probe all host interfaces each time. A JACK server shows the
 // program by its own name.
@@ -58,6 +93,7 @@ bool initialisePortAudio()
     static std::once_flag once;
     static bool initialised = false;
     std::call_once(once, [] {
+        const OutputThreadsNamed named;
         silenceSoundServerMessages();
         PaJack_SetClientName("Solmira");
         initialised = Pa_Initialize() == paNoError;
@@ -123,7 +159,11 @@ OpenedOutputs& openedOutputs()
 int renderDevice(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
     PaStreamCallbackFlags, void* deviceOutput)
 {
+    // The queue renders in here: the filter must not slow down on the
+    // subnormal floats its history decays into.
     markAudioRealTimeThread();
+    flushSubnormalsToZero();
+    nameSoundThread();
     // Which thread plays, for a person to check its priority; the system
     // call once per thread, not per period.
     thread_local const int thisThread = currentThreadId();
@@ -186,6 +226,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
         rate = Pa_GetDeviceInfo(device)->defaultSampleRate;
     auto* output = new AudioDeviceOutput(nullptr, rate);
     PaStream* stream = nullptr;
+    const OutputThreadsNamed named;
     // However many frames the device asks for: a sound server's period is
     // its own choice.
     if (Pa_OpenStream(&stream, nullptr, &parameters, rate, paFramesPerBufferUnspecified, paClipOff,
@@ -199,6 +240,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
     }
     output->m_stream = stream;
     output->m_name = deviceName(device);
+    output->awaitFirstPeriods();
     outputs.byName.emplace(name, output);
     return output;
 }
@@ -221,7 +263,7 @@ void AudioDeviceOutput::closeUnusedExcept(const std::string& name)
     std::set<AudioDeviceOutput*> unused;
     for (auto entry = outputs.byName.begin(); entry != outputs.byName.end();) {
         AudioDeviceOutput* output = entry->second;
-        if (output == kept || output->m_ring.load(std::memory_order_acquire)) {
+        if (output == kept || output->m_source.load(std::memory_order_acquire)) {
             ++entry;
             continue;
         }
@@ -253,23 +295,31 @@ AudioDeviceOutput::AudioDeviceOutput(void* stream, double sampleRate)
 {
 }
 
-void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
+void AudioDeviceOutput::awaitFirstPeriods() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLongestWaitToLearn;
+    while (m_periods.load(std::memory_order_acquire) < kCallbacksToLearnFrom && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void AudioDeviceOutput::notePeriod(uint32_t frames)
 {
     const auto now = std::chrono::steady_clock::now();
     const auto lastLength = std::chrono::duration<double>(m_lastFrames / m_sampleRate);
     m_burst = now - m_lastCallback < lastLength / 4 ? m_burst + frames : frames;
-    m_largestBurst = std::max(m_largestBurst, m_burst);
-    m_shownPeriod.store(m_largestBurst, std::memory_order_relaxed);
+    if (m_burst > m_largestBurst.load(std::memory_order_relaxed))
+        m_largestBurst.store(m_burst, std::memory_order_relaxed);
     m_lastCallback = now;
     m_lastFrames = frames;
-    AudioRing* ring = m_ring.load(std::memory_order_acquire);
-    if (!ring) {
-        std::memset(samples, 0, size_t(frames) * kChannels * sizeof(int16_t));
-    } else {
-        ring->notePeriod(m_largestBurst);
-        ring->play(samples, frames);
-    }
-    if (ring && m_fading.load(std::memory_order_acquire)) {
+}
+
+void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
+{
+    notePeriod(frames);
+    AudioSource* source = m_source.load(std::memory_order_acquire);
+    const uint32_t taken = source ? source->take(samples, frames) : 0;
+    std::memset(samples + size_t(taken) * kChannels, 0, size_t(frames - taken) * kChannels * sizeof(int16_t));
+    if (source && m_fading.load(std::memory_order_acquire)) {
         for (uint32_t frame = 0; frame < frames; ++frame) {
             const float gain = float(m_fadeLeft) / float(m_fadeFrames);
             samples[2 * frame] = int16_t(float(samples[2 * frame]) * gain);
@@ -277,22 +327,22 @@ void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
             m_fadeLeft -= m_fadeLeft > 0;
         }
         if (m_fadeLeft == 0) {
-            m_ring.store(nullptr, std::memory_order_relaxed);
+            m_source.store(nullptr, std::memory_order_relaxed);
             m_fading.store(false, std::memory_order_release);
         }
     }
     m_periods.fetch_add(1, std::memory_order_release);
 }
 
-void AudioDeviceOutput::attach(AudioRing& ring)
+void AudioDeviceOutput::attach(AudioSource& source)
 {
-    m_ring.store(&ring, std::memory_order_release);
+    m_source.store(&source, std::memory_order_release);
 }
 
-void AudioDeviceOutput::detach(AudioRing& ring)
+void AudioDeviceOutput::detach(AudioSource& source)
 {
     assertNotOnAudioRealTimeThread("AudioDeviceOutput::detach");
-    if (m_ring.load(std::memory_order_acquire) != &ring)
+    if (m_source.load(std::memory_order_acquire) != &source)
         return;
     m_fadeLeft = m_fadeFrames;
     m_fading.store(true, std::memory_order_release);
@@ -308,7 +358,7 @@ void AudioDeviceOutput::detach(AudioRing& ring)
             // The device stopped calling (a sound server went away): once
             // PortAudio has aborted the stream its callback is over for sure.
             Pa_AbortStream(m_stream);
-            m_ring.store(nullptr, std::memory_order_relaxed);
+            m_source.store(nullptr, std::memory_order_relaxed);
             m_fading.store(false, std::memory_order_relaxed);
             Pa_StartStream(m_stream);
         }

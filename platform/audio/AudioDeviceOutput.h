@@ -8,17 +8,18 @@
 
 namespace platform {
 
-class AudioRing;
+class AudioSource;
 
 // The sound device, opened once for the program's life: one PortAudio
 // stream, so a sound server sees one client named "Solmira" whose ports keep
 // their names, and whatever a person routed them to stays routed from record
-// to record. Each record's queue attaches its ring for as long as it plays;
-// in between the device plays silence.
+// to record. Each record's queue attaches itself as the source for as long
+// as it plays; in between the device plays silence.
 //
 // The stream's callback takes as many frames as the device asks for, each
-// period (64 to 4096 frames and more), copies what is ready in the attached
-// ring and plays silence for the rest; it never waits for the queue.
+// period (64 to 4096 frames and more), from the attached queue, which
+// renders in the callback as its buffers play through; silence for
+// whatever is not queued. It never waits for another thread.
 class AudioDeviceOutput {
 public:
     // The output named `name` (see names(); empty for the system's default),
@@ -37,21 +38,19 @@ public:
 
     // The device as names() lists it.
     const std::string& name() const { return m_name; }
-    // Frames the device takes at once, its period as the callbacks show it
-    // (0 until it has called).
-    uint32_t periodFrames() const { return m_shownPeriod.load(std::memory_order_relaxed); }
     // What the device adds after the frames it took, as PortAudio reports it.
     double latencySeconds() const;
     // The system-wide id of the thread the callback runs on (0 before).
     int callbackThread() const { return m_callbackThread.load(std::memory_order_relaxed); }
 
     double sampleRate() const { return m_sampleRate; }
-    // From now on the device plays from `ring`.
-    void attach(AudioRing& ring);
-    // Fades out what the ring still holds over a few milliseconds, so the
-    // sound ends without a click, and returns once the device reads the ring
-    // no more.
-    void detach(AudioRing& ring);
+    // The most frames the device has taken in one period so far.
+    uint32_t periodFrames() const { return m_largestBurst.load(std::memory_order_relaxed); }
+    // From now on the device plays from `source`.
+    void attach(AudioSource& source);
+    // Fades the sound out over a few milliseconds, so it ends without a
+    // click, and returns once the device takes from `source` no more.
+    void detach(AudioSource& source);
 
     // The device's real-time callback: the thread it runs on, then the
     // `frames` frames it fills.
@@ -61,11 +60,15 @@ public:
 private:
     AudioDeviceOutput(void* stream, double sampleRate);
 
+    void notePeriod(uint32_t frames);
+    // Waits (boundedly) for the device's first periods, so its period is known.
+    void awaitFirstPeriods() const;
+
     void* m_stream;
     std::string m_name;
     double m_sampleRate;
     uint32_t m_fadeFrames;
-    std::atomic<AudioRing*> m_ring { nullptr };
+    std::atomic<AudioSource*> m_source { nullptr };
     // Set by detach; the callback fades out, then clears both and counts.
     std::atomic<bool> m_fading { false };
     uint32_t m_fadeLeft { 0 };
@@ -77,8 +80,7 @@ private:
     std::chrono::steady_clock::time_point m_lastCallback {};
     uint32_t m_lastFrames { 0 };
     uint32_t m_burst { 0 };
-    uint32_t m_largestBurst { 0 };
-    std::atomic<uint32_t> m_shownPeriod { 0 };
+    std::atomic<uint32_t> m_largestBurst { 0 };
     std::atomic<int> m_callbackThread { 0 };
 };
 

@@ -13,16 +13,14 @@ public:
     ~AudioDeviceSink() override;
 
     double sampleRate() const override;
-    uint32_t ringFrames() const override;
-    uint32_t leadFrames() const override;
-    bool keepsTime() const override { return true; }
-    bool start(AudioRing& ring) override;
+    uint32_t periodFrames() const override;
+    bool start(AudioSource& source) override;
     // Fades out and leaves the device to play silence; it stays open.
     void stop() override;
 
 private:
     AudioDeviceOutput& m_output;
-    AudioRing* m_ring { nullptr };
+    AudioSource* m_source { nullptr };
 };
 
 }

@@ -7,11 +7,12 @@
 
 // The audio output: a queue of buffers of 16-bit signed interleaved PCM that
 // a render callback fills. Played buffers come back to the callback, which
-// fills them again and enqueues them. The callback runs on a thread of the
-// queue's own; the sound device's real-time callback only copies bytes that
-// are already rendered and plays silence when none are ready. The sink the
-// queue plays into (sound device, silent clock or test capture) is chosen
-// process-wide through platform::AudioOutput.
+// fills them again and enqueues them. The callback runs on the sink's own
+// thread, inside the sound device's real-time callback, the moment a buffer
+// has played through: the queued buffers are all the margin there is, and
+// the callback must be quick (copy, step, filter; no file, lock or
+// allocation). The sink the queue plays into (sound device, silent clock or
+// test capture) is chosen process-wide through platform::AudioOutput.
 
 namespace platform {
 
@@ -26,7 +27,7 @@ struct AudioQueueBuffer {
     uint32_t mAudioDataByteSize { 0 };
 };
 
-// Fills `buffer` and enqueues it again. Called on the queue's thread once a
+// Fills `buffer` and enqueues it again. Called on the sink's thread once a
 // buffer has been played, and by whoever primes the queue before start.
 using AudioQueueOutputCallback = void (*)(void* userData, AudioQueue* queue, AudioQueueBuffer* buffer);
 
@@ -64,8 +65,8 @@ public:
     // Starts playing the queued buffers as soon as possible.
     int32_t start();
     // Stops at once, discarding what is queued: when it returns no callback
-    // is running or will run. Harmless when repeated. Not on an audio thread
-    // (from the render callback it only asks the queue's thread to end).
+    // is running or will run. Harmless when repeated. From the render
+    // callback it only ends playing: the sink takes nothing more.
     int32_t stop();
 
     // The rate the sink plays at; differs from the stream's when the device

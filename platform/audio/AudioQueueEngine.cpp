@@ -3,24 +3,54 @@
 #include "platform/audio/AudioRealTime.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <new>
-#include <system_error>
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kBytesPerFrame = 4;
 constexpr uint32_t kChannels = 2;
-// The sink wakes the feeding thread whenever it takes frames or has played
-// a held silence, and stop() wakes both threads at once; these only bound
-// their sleep should a sink stall.
-constexpr auto kLongestFeedWait = std::chrono::milliseconds(200);
-constexpr auto kLongestRenderWait = std::chrono::milliseconds(200);
 
-bool isSilent(const int16_t* samples, uint32_t frames)
+// The engine whose take() runs on this thread, if any: a stop() made from
+// its own render callback can only end playing, not wait for it to end.
+thread_local const AudioQueueEngine* takingEngine = nullptr;
+
+class TakingScope {
+public:
+    explicit TakingScope(const AudioQueueEngine* engine)
+        : m_outer(takingEngine)
+    {
+        takingEngine = engine;
+    }
+    ~TakingScope() { takingEngine = m_outer; }
+    TakingScope(const TakingScope&) = delete;
+    TakingScope& operator=(const TakingScope&) = delete;
+
+private:
+    const AudioQueueEngine* m_outer;
+};
+
+uint32_t framesOf(const AudioQueueBuffer* buffer)
 {
-    return std::all_of(samples, samples + size_t(frames) * kChannels, [](int16_t sample) { return sample == 0; });
+    return buffer->mAudioDataByteSize / kBytesPerFrame;
+}
+
+// A device that takes more at once than everything queued plays fine (its
+// callback renders as many buffers as its period needs), but a move of the
+// record is heard only a period later: said once, since only the sound
+// server's setting can shorten it.
+void tellWhenThePeriodOutlastsTheQueue(uint32_t periodFrames, double sinkRate, uint32_t queuedFrames, double streamRate)
+{
+    static std::atomic<bool> told { false };
+    if (periodFrames == 0 || queuedFrames == 0 || periodFrames / sinkRate <= queuedFrames / streamRate || told.exchange(true))
+        return;
+    const double milliseconds = 1000 * (periodFrames / sinkRate + queuedFrames / streamRate);
+    std::printf("Solmira: the output takes %u frames at a time, more than the %u queued; sound follows a move by "
+                "about %.0f ms.\n",
+        unsigned(periodFrames), unsigned(queuedFrames), milliseconds);
+    std::fflush(stdout);
 }
 
 }
@@ -31,14 +61,12 @@ AudioQueueEngine::AudioQueueEngine(AudioQueueOutputCallback callback, void* user
     , m_userData(userData)
     , m_sink(std::move(sink))
     , m_converter(std::move(converter))
-    , m_ring(m_sink->ringFrames())
 {
 }
 
 AudioQueueEngine::~AudioQueueEngine()
 {
     stop();
-    joinThreads();
 }
 
 int32_t AudioQueueEngine::allocateBuffer(uint32_t capacity, AudioQueueBuffer*& buffer)
@@ -53,12 +81,10 @@ int32_t AudioQueueEngine::allocateBuffer(uint32_t capacity, AudioQueueBuffer*& b
         return kAudioQueueErrNoMemory;
     owned->buffer.mAudioData = owned->memory.get();
     owned->buffer.mAudioDataBytesCapacity = capacity;
-    // What playing the largest buffer needs is had now, not on an audio thread.
-    const uint32_t frames = capacity / kBytesPerFrame;
-    if (m_scaled.size() < size_t(frames) * kChannels)
-        m_scaled.resize(size_t(frames) * kChannels);
+    // What converting the largest buffer needs is had now, not in the
+    // device's callback.
     if (m_converter)
-        m_converter->prepare(frames);
+        m_converter->prepare(capacity / kBytesPerFrame);
     buffer = &owned->buffer;
     m_buffers.push_back(std::move(owned));
     return kAudioQueueNoError;
@@ -76,16 +102,6 @@ int32_t AudioQueueEngine::enqueueBuffer(AudioQueueBuffer* buffer)
         return kAudioQueueErrInvalidBuffer;
     if (!m_queued.push(buffer))
         return kAudioQueueErrQueueFull;
-    // A feeding thread that ran dry takes it at once, not a period later;
-    // one that has buffers to go on with is left asleep. Each side stores,
-    // then steps the handshake and then looks at the other's store: the
-    // later step sees all the earlier side did before its own, so at least
-    // one of them sees the other and the thread either finds the buffer or
-    // is woken. (A fence would do the same, but ThreadSanitizer cannot
-    // follow fences.)
-    m_handshake.fetch_add(1, std::memory_order_seq_cst);
-    if (m_feederRanDry.load(std::memory_order_relaxed))
-        m_ring.wakeWriter();
     return kAudioQueueNoError;
 }
 
@@ -100,184 +116,110 @@ int32_t AudioQueueEngine::start()
     assertNotOnAudioRealTimeThread("AudioQueue::start");
     if (m_running.load())
         return kAudioQueueNoError;
-    joinThreads();
-    if (!m_sink->start(m_ring))
-        return kAudioQueueErrCannotStart;
     m_running.store(true);
-    try {
-        m_feeder = std::thread([this] { feed(); });
-        m_renderer = std::thread([this] { render(); });
-    } catch (const std::system_error&) {
+    if (!m_sinkStarted && !m_sink->start(*this)) {
         m_running.store(false);
-        m_ring.wakeWriter();
-        joinThreads();
-        m_sink->stop();
         return kAudioQueueErrCannotStart;
     }
+    m_sinkStarted = true;
+    uint32_t queuedFrames = 0;
+    for (const std::unique_ptr<OwnedBuffer>& owned : m_buffers)
+        queuedFrames += owned->buffer.mAudioDataBytesCapacity / kBytesPerFrame;
+    tellWhenThePeriodOutlastsTheQueue(m_sink->periodFrames(), m_sink->sampleRate(), queuedFrames,
+        m_converter ? m_converter->fromRate() : m_sink->sampleRate());
     return kAudioQueueNoError;
 }
 
 int32_t AudioQueueEngine::stop()
 {
-    // From the render callback itself the threads can only be told to end.
-    if (m_renderer.get_id() == std::this_thread::get_id()) {
+    // From the render callback, on the sink's thread, playing can only be
+    // ended: the sink takes nothing more from now on.
+    if (takingEngine == this) {
         m_running.store(false);
-        m_ring.wakeWriter();
         return kAudioQueueNoError;
     }
-    // The sink first: it fades out what the ring holds while the feeding
-    // thread still tops it up; then the threads end.
+    // The sink first: it fades out what is still queued; once it returns
+    // it takes nothing more, so no callback runs or will run.
     m_sink->stop();
+    m_sinkStarted = false;
     m_running.store(false);
-    m_ring.wakeWriter();
-    m_playedReady.release();
-    joinThreads();
     m_queued.clear();
-    m_played.clear();
-    m_feeding = {};
-    m_playingCount = 0;
-    m_rendersDue.store(0);
-    m_ring.clear();
+    m_playing = nullptr;
+    m_playedFrames = 0;
     if (m_converter)
         m_converter->reset();
     return kAudioQueueNoError;
 }
 
-void AudioQueueEngine::joinThreads()
+uint32_t AudioQueueEngine::take(int16_t* samples, uint32_t frames)
 {
-    if (m_feeder.joinable())
-        m_feeder.join();
-    if (m_renderer.joinable())
-        m_renderer.join();
-}
-
-uint32_t AudioQueueEngine::leadFrames() const
-{
-    // The sink's lead is left even right after it has taken a period, as
-    // a device's next period may come early; and two periods at least.
-    const uint32_t period = m_ring.largestPeriod();
-    return std::min(m_ring.capacityFrames(), std::max(m_sink->leadFrames() + period, 2 * period));
-}
-
-void AudioQueueEngine::feed()
-{
-    // Where the system refuses, normal priority still plays: the queued
-    // buffers cover any delay up to their length.
-    requestRealTimeScheduling();
-    markAudioRealTimeThread();
-    flushSubnormalsToZero();
-    while (m_running.load()) {
-        const bool handedBack = handBackPlayed();
-        const bool filled = fillRing();
-        if (!handedBack && !filled)
-            m_ring.waitForRoom(kLongestFeedWait);
-    }
-}
-
-bool AudioQueueEngine::handBackPlayed()
-{
-    bool any = false;
-    const uint64_t read = m_ring.framesRead();
-    const uint64_t silence = m_ring.silencePlayed();
-    while (m_playingCount > 0) {
-        const PlayingBuffer& playing = m_playing[m_playingHead];
-        if (read < playing.ringEnd || silence < playing.silenceEnd)
+    const TakingScope scope(this);
+    uint32_t done = 0;
+    // A callback that queues empty buffers must not hold the device's
+    // callback for ever: once every buffer has come back with nothing,
+    // the rest of the period is silent.
+    size_t fruitless = 0;
+    while (done < frames && m_running.load(std::memory_order_relaxed)) {
+        if (!m_playing && !beginNext())
             break;
-        // The played fifo is as large as the queued one: it never overflows.
-        m_handedBackAt.store(read, std::memory_order_relaxed);
-        m_rendersDue.fetch_add(1, std::memory_order_release);
-        m_played.push(playing.buffer);
-        m_playedReady.release();
-        m_playingHead = (m_playingHead + 1) % m_playing.size();
-        --m_playingCount;
-        any = true;
+        bool consumed = false;
+        const uint32_t copied = m_converter ? convertPlaying(samples + size_t(done) * kChannels, frames - done, consumed)
+                                            : copyPlaying(samples + size_t(done) * kChannels, frames - done);
+        done += copied;
+        fruitless = copied > 0 || consumed ? 0 : fruitless + 1;
+        if (m_playedFrames == framesOf(m_playing))
+            handBackPlayed();
+        if (fruitless > m_buffers.size())
+            break;
     }
-    m_ring.setWakeAtSilence(m_playingCount > 0 ? m_playing[m_playingHead].silenceEnd : UINT64_MAX);
-    if (m_rendersDue.load(std::memory_order_acquire) == 0)
-        m_ring.reportSettled(read);
-    return any;
+    applyVolume(samples, done);
+    return done;
 }
 
-bool AudioQueueEngine::fillRing()
+bool AudioQueueEngine::beginNext()
 {
-    bool any = false;
-    while (true) {
-        if (!m_feeding.buffer) {
-            m_feederRanDry.store(true, std::memory_order_relaxed);
-            m_handshake.fetch_add(1, std::memory_order_seq_cst);
-            AudioQueueBuffer* next = m_queued.front();
-            if (!next)
-                return any;
-            m_feederRanDry.store(false, std::memory_order_relaxed);
-            if (m_sink->keepsTime() && m_ring.holdsSilenceBeforeFrames())
-                return any;
-            m_queued.pop();
-            beginFeeding(next);
-            any = true;
-            if (!m_feeding.buffer)
-                continue;
-        }
-        const uint32_t readable = m_ring.framesReadable();
-        const uint32_t lead = leadFrames();
-        if (readable >= lead)
-            return any;
-        const uint32_t written = m_ring.write(m_feeding.samples, std::min(m_feeding.frames, lead - readable));
-        if (written == 0)
-            return any;
-        any = true;
-        m_feeding.samples += size_t(written) * kChannels;
-        m_feeding.frames -= written;
-        if (m_feeding.frames == 0)
-            finishFeeding(0);
-    }
+    m_playing = m_queued.front();
+    if (!m_playing)
+        return false;
+    m_queued.pop();
+    m_playedFrames = 0;
+    return true;
 }
 
-void AudioQueueEngine::beginFeeding(AudioQueueBuffer* buffer)
+uint32_t AudioQueueEngine::copyPlaying(int16_t* samples, uint32_t frames)
 {
-    const int16_t* samples = static_cast<const int16_t*>(buffer->mAudioData);
-    uint32_t frames = buffer->mAudioDataByteSize / kBytesPerFrame;
+    const uint32_t count = std::min(frames, framesOf(m_playing) - m_playedFrames);
+    const auto* from = static_cast<const int16_t*>(m_playing->mAudioData) + size_t(m_playedFrames) * kChannels;
+    std::memcpy(samples, from, size_t(count) * kChannels * sizeof(int16_t));
+    m_playedFrames += count;
+    return count;
+}
+
+uint32_t AudioQueueEngine::convertPlaying(int16_t* samples, uint32_t frames, bool& consumed)
+{
+    const auto* from = static_cast<const int16_t*>(m_playing->mAudioData) + size_t(m_playedFrames) * kChannels;
+    uint32_t used = 0;
+    const uint32_t made = m_converter->convert(from, framesOf(m_playing) - m_playedFrames, samples, frames, used);
+    m_playedFrames += used;
+    consumed = used > 0;
+    return made;
+}
+
+void AudioQueueEngine::handBackPlayed()
+{
+    AudioQueueBuffer* played = m_playing;
+    m_playing = nullptr;
+    m_playedFrames = 0;
+    m_callback(m_userData, m_owner, played);
+}
+
+void AudioQueueEngine::applyVolume(int16_t* samples, uint32_t frames) const
+{
     const float volume = m_volume.load(std::memory_order_relaxed);
-    if (volume != 1.0f) {
-        for (size_t i = 0; i < size_t(frames) * kChannels; ++i)
-            m_scaled[i] = int16_t(float(samples[i]) * volume);
-        samples = m_scaled.data();
-    }
-    if (m_converter)
-        frames = m_converter->convert(samples, frames, samples);
-    m_feeding = { buffer, samples, frames };
-    // A sink that keeps time plays silence by itself: a silent buffer is
-    // held rather than written, and the feeding thread sleeps through it.
-    if (m_sink->keepsTime() && isSilent(samples, frames)) {
-        finishFeeding(m_ring.holdSilence(frames));
-    } else if (frames == 0) {
-        finishFeeding(0);
-    }
-}
-
-void AudioQueueEngine::finishFeeding(uint64_t silenceEnd)
-{
-    const size_t tail = (m_playingHead + m_playingCount) % m_playing.size();
-    m_playing[tail] = { m_feeding.buffer, m_ring.framesWritten(), silenceEnd };
-    ++m_playingCount;
-    m_feeding = {};
-}
-
-void AudioQueueEngine::render()
-{
-    markAudioRealTimeThread();
-    flushSubnormalsToZero();
-    while (m_running.load()) {
-        AudioQueueBuffer* buffer = m_played.front();
-        if (!buffer) {
-            m_playedReady.try_acquire_for(kLongestRenderWait);
-            continue;
-        }
-        m_played.pop();
-        const uint64_t handedBackAt = m_handedBackAt.load(std::memory_order_relaxed);
-        m_callback(m_userData, m_owner, buffer);
-        if (m_rendersDue.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            m_ring.reportSettled(handedBackAt);
-    }
+    if (volume == 1.0f)
+        return;
+    for (size_t i = 0; i < size_t(frames) * kChannels; ++i)
+        samples[i] = int16_t(float(samples[i]) * volume);
 }
 
 }

@@ -3,33 +3,28 @@
 #include "platform/audio/AudioBufferFifo.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioRateConverter.h"
-#include "platform/audio/AudioRing.h"
 #include "platform/audio/AudioSink.h"
+#include "platform/audio/AudioSource.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
-#include <semaphore>
-#include <thread>
 #include <vector>
 
 namespace platform {
 
-// The working part of an AudioQueue, on two threads of its own, so that the
-// queued buffers keep playing however long a render callback takes:
-// - the feeding thread moves the queued buffers in order into the ring in
-//   front of the sink (applying the volume and converting the rate on the
-//   way), a few milliseconds ahead of the sink, and notes where each buffer
-//   ends; it asks for real-time scheduling and sleeps until the sink has
-//   taken frames, so it runs once per period the sink takes;
-// - the render thread hands each buffer back to the render callback once
-//   the sink has taken its last frame, and runs the callback.
-// Both threads are marked real-time: they allocate nothing and take no lock.
-class AudioQueueEngine {
+// The working part of an AudioQueue. It has no thread of its own: the sink
+// takes the queued buffers in order on its thread (the sound device's
+// callback), applying the volume and converting the rate on the way, and
+// hands each buffer back to the render callback, on that same thread, the
+// moment its last frame is taken. So the queued buffers are the whole
+// margin in front of the device, no thread stands between the render and
+// the device to be woken or to stall, and a device period of any length is
+// filled from buffers of any length.
+class AudioQueueEngine final : public AudioSource {
 public:
     AudioQueueEngine(AudioQueueOutputCallback callback, void* userData, std::unique_ptr<AudioSink> sink,
         std::unique_ptr<AudioRateConverter> converter);
-    ~AudioQueueEngine();
+    ~AudioQueueEngine() override;
     AudioQueueEngine(const AudioQueueEngine&) = delete;
     AudioQueueEngine& operator=(const AudioQueueEngine&) = delete;
 
@@ -43,69 +38,39 @@ public:
     int32_t stop();
     double sinkSampleRate() const { return m_sink->sampleRate(); }
 
+    uint32_t take(int16_t* samples, uint32_t frames) override;
+
 private:
     struct OwnedBuffer {
         AudioQueueBuffer buffer;
         std::unique_ptr<int16_t[]> memory;
     };
-    // A buffer whose frames are in the ring (or held there as silence): it
-    // has played once the reader is past `ringEnd` and has played
-    // `silenceEnd` frames of silence in all.
-    struct PlayingBuffer {
-        AudioQueueBuffer* buffer;
-        uint64_t ringEnd;
-        uint64_t silenceEnd;
-    };
-    // The buffer being moved into the ring: what is left of its frames.
-    struct Feeding {
-        AudioQueueBuffer* buffer { nullptr };
-        const int16_t* samples { nullptr };
-        uint32_t frames { 0 };
-    };
 
-    void feed();
-    void render();
-    // Each answers whether it did anything.
-    bool handBackPlayed();
-    bool fillRing();
-    void beginFeeding(AudioQueueBuffer* buffer);
-    void finishFeeding(uint64_t silenceEnd);
-    uint32_t leadFrames() const;
+    // The sink's side. Each answers the frames it wrote to `samples`.
+    uint32_t copyPlaying(int16_t* samples, uint32_t frames);
+    uint32_t convertPlaying(int16_t* samples, uint32_t frames, bool& consumed);
+    bool beginNext();
+    void handBackPlayed();
+    void applyVolume(int16_t* samples, uint32_t frames) const;
     bool owns(const AudioQueueBuffer* buffer) const;
-    void joinThreads();
 
     AudioQueueOutputCallback m_callback;
     void* m_userData;
     AudioQueue* m_owner { nullptr };
     std::unique_ptr<AudioSink> m_sink;
     std::unique_ptr<AudioRateConverter> m_converter;
-    AudioRing m_ring;
-    // Queued by the callback, taken by the feeding thread.
+    // Queued by priming before start and by the callback on the sink's
+    // thread, taken there too.
     AudioBufferFifo m_queued;
-    // Played, from the feeding thread to the render thread.
-    AudioBufferFifo m_played;
-    std::counting_semaphore<> m_playedReady { 0 };
-    // Handed back and not yet rendered again, and the read position the
-    // last hand-back was made at: together they tell the ring when the
-    // queue has settled (AudioRing::reportSettled).
-    std::atomic<int> m_rendersDue { 0 };
-    std::atomic<uint64_t> m_handedBackAt { 0 };
-    // The feeding thread found no queued buffer: the next one wakes it.
-    std::atomic<bool> m_feederRanDry { false };
-    // Orders the dry flag against an enqueue (see enqueueBuffer).
-    std::atomic<uint32_t> m_handshake { 0 };
-    // The feeding thread's own.
-    Feeding m_feeding;
-    std::array<PlayingBuffer, AudioBufferFifo::kCapacity> m_playing {};
-    size_t m_playingHead { 0 };
-    size_t m_playingCount { 0 };
+    // The sink's own: the buffer playing and how many of its frames have
+    // been taken (or, converting, read by the converter).
+    AudioQueueBuffer* m_playing { nullptr };
+    uint32_t m_playedFrames { 0 };
     std::vector<std::unique_ptr<OwnedBuffer>> m_buffers;
-    // Room to apply the volume to the largest buffer without touching it.
-    std::vector<int16_t> m_scaled;
     std::atomic<float> m_volume { 1.0f };
+    // Playing: the sink may take frames and the callback may run.
     std::atomic<bool> m_running { false };
-    std::thread m_feeder;
-    std::thread m_renderer;
+    bool m_sinkStarted { false };
 };
 
 }

@@ -19,7 +19,7 @@ namespace {
 thread_local bool onAudioRealTimeThread = false;
 
 // JACK's own threads run at 70 or more and a desktop sound server's near
-// 20; 15 stays below both, so the feeding thread never delays the server
+// 20; 15 stays below both, so a clock thread never delays the server
 // it feeds, yet any normal process yields to it.
 constexpr int kRealTimePriority = 15;
 
@@ -33,6 +33,17 @@ void markAudioRealTimeThread()
 bool isAudioRealTimeThread()
 {
     return onAudioRealTimeThread;
+}
+
+AudioRealTimeSection::AudioRealTimeSection()
+    : m_wasMarked(onAudioRealTimeThread)
+{
+    onAudioRealTimeThread = true;
+}
+
+AudioRealTimeSection::~AudioRealTimeSection()
+{
+    onAudioRealTimeThread = m_wasMarked;
 }
 
 void flushSubnormalsToZero()

@@ -1,7 +1,7 @@
 #pragma once
 
-// The audio threads that must never wait: the audio queue's render thread
-// and the sound device's callback. Each marks itself; calls that can block
+// The audio threads that must never wait: the sound device's callback,
+// which renders, and the clock that stands in for a device. Each marks itself; calls that can block
 // (opening and stopping outputs, waiting, printing) check the mark in debug
 // builds, so a blocking call slipped into the real-time path fails loudly in
 // the tests instead of as a dropout on a user's machine.
@@ -11,6 +11,20 @@ namespace platform {
 // Marks the calling thread as real-time for the rest of its life.
 void markAudioRealTimeThread();
 bool isAudioRealTimeThread();
+
+// Marks the calling thread real-time for as long as the section lasts: for
+// a thread that plays a device's part only at times (a test's manual clock
+// taking frames), so the rules hold while it renders and only then.
+class AudioRealTimeSection {
+public:
+    AudioRealTimeSection();
+    ~AudioRealTimeSection();
+    AudioRealTimeSection(const AudioRealTimeSection&) = delete;
+    AudioRealTimeSection& operator=(const AudioRealTimeSection&) = delete;
+
+private:
+    bool m_wasMarked;
+};
 
 // Makes the processor treat subnormal floats as zero on the calling thread.
 // A filter fed silence decays into them, and arithmetic on them is many

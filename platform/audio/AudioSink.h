@@ -5,30 +5,23 @@
 
 namespace platform {
 
-class AudioRing;
+class AudioSource;
 
-// Where an audio queue's rendered frames go: it takes them from the queue's
-// ring at its own pace. Made by the seam in AudioOutput for one queue.
+// Where an audio queue's frames go: it takes them from the queue at its own
+// pace, on a thread of its own. Made by the seam in AudioOutput for one queue.
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
 
     // Frames per second the sink plays at.
     virtual double sampleRate() const = 0;
-    // How many frames the ring in front of the sink can hold: room for the
-    // largest period a device may take at once, twice over.
-    virtual uint32_t ringFrames() const = 0;
-    // How many frames the queue keeps ready in the ring beyond the period
-    // the sink takes at once (and two periods at least). Every frame of it
-    // is latency, so no more than riding out a late wake-up needs.
-    virtual uint32_t leadFrames() const = 0;
-    // True when the sink plays in real time on its own and plays silence
-    // when nothing is ready: the queue may then hold silence in the ring
-    // instead of writing it (see AudioRing::holdSilence).
-    virtual bool keepsTime() const = 0;
-    // Starts taking frames from `ring`; false if the sink cannot start.
-    virtual bool start(AudioRing& ring) = 0;
-    // When it returns nothing reads the ring any more. Harmless when repeated.
+    // The most frames the sink takes at once (a device's period); 0 when
+    // it is not known.
+    virtual uint32_t periodFrames() const = 0;
+    // Starts taking frames from `source`; false if the sink cannot start.
+    virtual bool start(AudioSource& source) = 0;
+    // When it returns nothing takes from the source any more. Harmless when
+    // repeated. Not on the sink's own thread.
     virtual void stop() = 0;
 };
 

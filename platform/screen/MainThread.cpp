@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QObject>
 
+#include <pthread.h>
+
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -55,9 +57,13 @@ void performOnMainThread(std::function<void()> operation)
     }
 }
 
-void detachThread(std::function<void()> operation)
+void detachThread(std::function<void()> operation, const char* name)
 {
-    std::thread(std::move(operation)).detach();
+    std::thread([operation = std::move(operation), name] {
+        if (name)
+            pthread_setname_np(pthread_self(), name);
+        operation();
+    }).detach();
 }
 
 bool isMainThread()

@@ -13,8 +13,9 @@ namespace platform {
 void performOnMainThread(std::function<void()> operation);
 
 // Runs `operation` on a new thread of its own; whatever the operation
-// captures (a shared_ptr to its object) stays alive while it runs.
-void detachThread(std::function<void()> operation);
+// captures (a shared_ptr to its object) stays alive while it runs. `name`
+// (15 characters at most) is what ps, top and a debugger show for it.
+void detachThread(std::function<void()> operation, const char* name = nullptr);
 
 bool isMainThread();
 

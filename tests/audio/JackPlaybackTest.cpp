@@ -7,8 +7,10 @@
 #include "tests/audio/JackServer.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/audio/ThreadFreezer.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -23,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kPeriod = JACK_TEST_PERIOD;
+constexpr bool kSynchronous = JACK_TEST_SYNCHRONOUS;
 constexpr int kRate = 44100;
 constexpr double kRecordSeconds = 3;
 // Generous: a busy machine may run the server's cycles late, never fewer.
@@ -51,7 +55,7 @@ class JackPlayback : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new jacktest::JackServer(kPeriod, kRate);
+        server = new jacktest::JackServer(kPeriod, kRate, kSynchronous);
         platform::AudioOutput::useDeviceSink("JACK");
     }
     static void TearDownTestSuite()
@@ -80,6 +84,37 @@ protected:
         return player;
     }
 
+    // Waits until all of `record` has been heard and expects it exactly,
+    // with no gap: it sounds from its start as the player ramps up from
+    // standstill (2000 frames); past the ramp, every frame in order to the end.
+    void expectHeardSampleForSample(const std::vector<int16_t>& record)
+    {
+        constexpr size_t kRampFrames = 2000;
+        const int64_t frames = int64_t(record.size() / 2);
+        std::vector<int16_t> heard;
+        ASSERT_TRUE(waitFor([&] {
+            heard = recorder->recorded();
+            const size_t start = firstSoundingFrame(heard);
+            return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames);
+        })) << "heard " << heard.size() / 2 << " frames";
+        const size_t steady = firstSoundingFrame(heard) + kRampFrames;
+        int64_t from = 0;
+        while (from < int64_t(kRampFrames)
+            && (heard[2 * steady] != record[size_t(2 * from)] || heard[2 * steady + 1] != record[size_t(2 * from + 1)]))
+            ++from;
+        ASSERT_LT(from, int64_t(kRampFrames)) << "the ramp plays the record's first frames";
+        const size_t end = steady + size_t(frames - from);
+        EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * firstSoundingFrame(heard)),
+                                                         heard.begin() + std::ptrdiff_t(2 * end)),
+                      1),
+            0u);
+        for (int64_t frame = from; frame < frames; ++frame) {
+            const size_t at = 2 * (steady + size_t(frame - from));
+            ASSERT_EQ(heard[at], record[size_t(2 * frame)]) << "record frame " << frame << " of " << frames;
+            ASSERT_EQ(heard[at + 1], record[size_t(2 * frame + 1)]) << "record frame " << frame << " of " << frames;
+        }
+    }
+
     static jacktest::JackServer* server;
     std::unique_ptr<jacktest::JackRecorder> recorder;
     fixtures::TemporaryDirectory directory;
@@ -89,33 +124,59 @@ jacktest::JackServer* JackPlayback::server = nullptr;
 
 TEST_F(JackPlayback, PlaysARecordSampleForSampleWithoutAGap)
 {
-    const auto frames = int64_t(kRecordSeconds * kRate);
-    const std::vector<int16_t> record = fixtures::patternSamples(frames, 2);
+    const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
     auto player = play("pattern.wav", record);
-    // The record sounds from its start as the player ramps up from
-    // standstill (2000 frames); past the ramp, every frame in order to the end.
-    constexpr size_t kRampFrames = 2000;
-    std::vector<int16_t> heard;
-    ASSERT_TRUE(waitFor([&] {
-        heard = recorder->recorded();
-        const size_t start = firstSoundingFrame(heard);
-        return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames);
-    })) << "heard " << heard.size() / 2 << " frames";
+    expectHeardSampleForSample(record);
     player->stop();
-    const size_t steady = firstSoundingFrame(heard) + kRampFrames;
-    int64_t from = 0;
-    while (from < int64_t(kRampFrames) && (heard[2 * steady] != record[size_t(2 * from)] || heard[2 * steady + 1] != record[size_t(2 * from + 1)]))
-        ++from;
-    ASSERT_LT(from, int64_t(kRampFrames)) << "the ramp plays the record's first frames";
-    const size_t end = steady + size_t(frames - from);
-    EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * firstSoundingFrame(heard)),
-                  heard.begin() + std::ptrdiff_t(2 * end)), 1),
-        0u);
-    for (int64_t frame = from; frame < frames; ++frame) {
-        const size_t at = 2 * (steady + size_t(frame - from));
-        ASSERT_EQ(heard[at], record[size_t(2 * frame)]) << "record frame " << frame << " of " << frames;
-        ASSERT_EQ(heard[at + 1], record[size_t(2 * frame + 1)]) << "record frame " << frame << " of " << frames;
+}
+
+// The short buffers for scratching (three of 256 frames) play through a
+// server period of any length, without a hole and at the record's own
+// pitch; a period longer than all of them is said once, with the delay.
+TEST_F(JackPlayback, PlaysARecordSampleForSampleAtLowLatencyWhateverThePeriod)
+{
+    constexpr uint32_t kLowQueueFrames = 3 * 256;
+    platform::AudioOutput::useLowLatency(true);
+    const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
+    testing::internal::CaptureStdout();
+    auto player = play("pattern.wav", record);
+    const std::string said = testing::internal::GetCapturedStdout();
+    platform::AudioOutput::useLowLatency(false);
+    expectHeardSampleForSample(record);
+    player->stop();
+    const std::string line = "Solmira: the output takes " + std::to_string(kPeriod) + " frames at a time, more than the "
+        + std::to_string(kLowQueueFrames) + " queued; sound follows a move by about ";
+    if (kPeriod > kLowQueueFrames)
+        EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+    else
+        EXPECT_EQ(said, "");
+}
+
+// Every thread of the program but the sound output's own (the loading
+// thread, and the one that made the player, which waits meanwhile) stops
+// for 200 ms while a record plays: the device's callback renders, so
+// nothing it needs waits for them, and the record plays on sample for sample.
+// Only a server that goes on without a late client lets a stall be heard.
+TEST_F(JackPlayback, PlaysOnWhileTheProgramsOtherThreadsStall)
+{
+    if (kSynchronous)
+        GTEST_SKIP() << "a synchronous server waits for a stalled client";
+    const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
+    auto player = play("pattern.wav", record);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<int16_t> heard = recorder->recorded();
+        return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
+    }));
+    std::vector<pid_t> stalled;
+    for (const stall::ThreadOfProcess& thread : stall::threadsOf(getpid())) {
+        if (thread.tid != gettid() && thread.name != "solmira-sound" && thread.name != "solmira-output"
+            && thread.name != jacktest::JackRecorder::kRecorderThreadName)
+            stalled.push_back(thread.tid);
     }
+    ASSERT_FALSE(stalled.empty());
+    ASSERT_TRUE(stall::freezeThreads(getpid(), stalled, std::chrono::milliseconds(200)));
+    expectHeardSampleForSample(record);
+    player->stop();
 }
 
 TEST_F(JackPlayback, KeepsOneClientWithTheSamePortsFromRecordToRecord)

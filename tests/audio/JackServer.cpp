@@ -2,7 +2,9 @@
 
 #include <jack/jack.h>
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
+constexpr int kNameSlots = 8;
 
 jack_client_t* openClient(const std::string& server, const char* name)
 {
@@ -43,19 +46,52 @@ void ignoreJackMessage(const char*)
 {
 }
 
+std::string temporaryDirectory()
+{
+    const char* directory = std::getenv("TMPDIR");
+    return directory ? directory : "/tmp";
 }
 
-JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
-    : m_name("solmira-test-" + std::to_string(getpid()) + "-" + std::to_string(periodFrames))
-    , m_logPath((std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/" + m_name + ".log")
-    , m_periodFrames(periodFrames)
+}
+
+JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate, bool synchronous)
+    : m_periodFrames(periodFrames)
 {
     // The clients' own messages while the server starts are no failure.
     jack_set_error_function(ignoreJackMessage);
     jack_set_info_function(ignoreJackMessage);
-    setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
-    const std::string period = std::to_string(periodFrames);
+    // A server that was killed stays in JACK's registry of servers, which
+    // holds eight, until a server of its name starts again: the test
+    // servers take their names from a few, each the first that no other
+    // test server holds (a lock that the server inherits, so it is held
+    // for as long as the server lives).
+    for (int slot = 0; slot < kNameSlots && !m_ready; ++slot) {
+        const std::string name = "solmira-test-" + std::to_string(slot);
+        const int lock = ::open((temporaryDirectory() + "/" + name + ".lock").c_str(), O_RDONLY | O_CREAT, 0644);
+        if (lock < 0)
+            continue;
+        if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            close(lock);
+            continue;
+        }
+        if (!m_logPath.empty())
+            std::remove(m_logPath.c_str());
+        start(name, sampleRate, synchronous);
+        if (m_ready)
+            m_lock = lock;
+        else
+            close(lock);
+    }
+    if (m_ready)
+        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+}
+
+void JackServer::start(const std::string& name, uint32_t sampleRate, bool synchronous)
+{
+    m_name = name;
+    m_logPath = temporaryDirectory() + "/" + m_name + "-" + std::to_string(getpid()) + ".log";
+    const std::string period = std::to_string(m_periodFrames);
     const std::string rate = std::to_string(sampleRate);
     m_pid = fork();
     if (m_pid == 0) {
@@ -67,14 +103,22 @@ JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
             dup2(log, 1);
             dup2(log, 2);
         }
-        execlp("jackd", "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-            period.c_str(), static_cast<char*>(nullptr));
+        if (synchronous)
+            execlp("jackd", "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(),
+                "-p", period.c_str(), static_cast<char*>(nullptr));
+        else
+            execlp("jackd", "jackd", "--realtime", "-n", m_name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+                period.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (m_pid < 0)
         return;
     const auto deadline = Clock::now() + kStartTimeout;
-    while (Clock::now() < deadline && !exited(m_pid)) {
+    while (Clock::now() < deadline) {
+        if (exited(m_pid)) {
+            m_pid = -1;
+            return;
+        }
         if (jack_client_t* probe = openClient(m_name, "probe")) {
             jack_client_close(probe);
             m_ready = true;
@@ -82,6 +126,9 @@ JackServer::JackServer(uint32_t periodFrames, uint32_t sampleRate)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
 }
 
 JackServer::~JackServer()
@@ -99,6 +146,7 @@ JackServer::~JackServer()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::remove(m_logPath.c_str());
+    close(m_lock);
 }
 
 std::string JackServer::log() const
@@ -111,6 +159,17 @@ std::string JackServer::log() const
 
 JackRecorder::JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds)
     : m_source(std::move(portPrefix))
+{
+    // The client's threads take the name of the thread that makes them:
+    // named for the recorder, a stall harness tells them from the program's.
+    char callerName[16] {};
+    pthread_getname_np(pthread_self(), callerName, sizeof callerName);
+    pthread_setname_np(pthread_self(), kRecorderThreadName);
+    activate(server, maximumSeconds);
+    pthread_setname_np(pthread_self(), callerName);
+}
+
+void JackRecorder::activate(const JackServer& server, double maximumSeconds)
 {
     jack_client_t* jack = openClient(server.name(), "solmira-recorder");
     if (!jack)

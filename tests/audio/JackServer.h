@@ -22,7 +22,10 @@ namespace jacktest {
 // JACK interface) reaches it: make it before PortAudio starts.
 class JackServer {
 public:
-    JackServer(uint32_t periodFrames, uint32_t sampleRate);
+    // `synchronous` false: as a desktop's JACK runs by default, each cycle
+    // goes on without a client that is late, which then is not heard: how
+    // a stall of the program shows.
+    JackServer(uint32_t periodFrames, uint32_t sampleRate, bool synchronous = true);
     ~JackServer();
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
@@ -35,10 +38,13 @@ public:
     std::string log() const;
 
 private:
+    void start(const std::string& name, uint32_t sampleRate, bool synchronous);
+
     std::string m_name;
     std::string m_logPath;
     uint32_t m_periodFrames;
     int m_pid { -1 };
+    int m_lock { -1 };
     bool m_ready { false };
 };
 
@@ -48,6 +54,9 @@ private:
 // stream becomes are turned back exactly. It notes when each cycle ran.
 class JackRecorder {
 public:
+    // What the recorder's threads are called.
+    static constexpr const char* kRecorderThreadName = "jack-recorder";
+
     JackRecorder(const JackServer& server, std::string portPrefix, double maximumSeconds);
     ~JackRecorder();
     JackRecorder(const JackRecorder&) = delete;
@@ -71,6 +80,7 @@ private:
         std::chrono::steady_clock::time_point time;
     };
 
+    void activate(const JackServer& server, double maximumSeconds);
     static int process(uint32_t frames, void* self);
 
     std::string m_source;

@@ -1,7 +1,6 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioRealTime.h"
-#include "platform/audio/AudioRing.h"
 
 #include <gtest/gtest.h>
 
@@ -146,46 +145,28 @@ TEST_F(AudioQueueTest, CallsBackOnlyForBuffersThatWerePlayed)
 }
 
 // A device takes whatever period it is set to, up to 4096 frames at once:
-// every period is filled, none gets silence in the middle of the sound.
+// every period is filled, none gets silence in the middle of the sound,
+// also when the period is longer than all the queued buffers together
+// (three of 256 frames, for scratching): they are rendered again within it.
 TEST_F(AudioQueueTest, FillsEveryPeriodOfADeviceFromSixtyFourToFourThousandAndNinetySixFrames)
 {
-    for (const uint32_t period : { 64u, 256u, 1024u, 4096u }) {
-        SCOPED_TRACE(period);
-        auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = period });
+    const struct {
+        uint32_t period;
+        uint32_t bufferFrames;
+    } cases[] { { 64, 5292 }, { 256, 5292 }, { 1024, 5292 }, { 4096, 5292 }, { 64, 256 }, { 1024, 256 }, { 2048, 256 },
+        { 4096, 256 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.period << "-frame periods, " << c.bufferFrames << "-frame buffers");
+        auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = c.period });
         CountingSource source;
-        auto queue = primedQueue(source, 44100, 5292);
+        auto queue = primedQueue(source, 44100, c.bufferFrames);
         ASSERT_TRUE(queue);
         ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
-        const uint64_t enough = 2 * period + 4 * 5292;
+        const uint64_t enough = 4 * c.period + 4 * c.bufferFrames;
         ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > enough; }));
         queue->stop();
         const std::vector<int16_t> heard = capture->recorded();
         EXPECT_EQ(firstFrameOutOfOrder(heard, 1), std::nullopt);
-    }
-}
-
-// The queued buffers play on while a render callback stalls: a callback
-// that takes 60 ms of each 120 ms buffer, or 200 ms every third one,
-// leaves no gap, since two more buffers are queued behind the one it fills.
-TEST_F(AudioQueueTest, PlaysTheQueuedBuffersWhileTheCallbackStalls)
-{
-    const struct {
-        std::chrono::milliseconds stall;
-        int everyNth;
-    } cases[] { { 60ms, 1 }, { 200ms, 3 } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stall.count());
-        auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true });
-        CountingSource source;
-        auto queue = primedQueue(source, 44100, 5292);
-        ASSERT_TRUE(queue);
-        source.renderTime = c.stall;
-        source.stallEvery = c.everyNth;
-        ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
-        ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > 44100 * 3 / 2; }));
-        queue->stop();
-        EXPECT_GT(source.callbacks.load(), 6);
-        EXPECT_EQ(firstFrameOutOfOrder(capture->recorded(), 1), std::nullopt);
     }
 }
 
@@ -206,8 +187,8 @@ TEST_F(AudioQueueTest, HandsABufferBackOnlyOnceItsLastFrameHasBeenTaken)
     queue->stop();
 }
 
-// A silent buffer is not written into the ring but held there as silence,
-// for exactly its length: what follows it comes when it is due.
+// A silent buffer plays for exactly its length, as any other:
+// what follows it comes when it is due.
 TEST_F(AudioQueueTest, PlaysSilentBuffersForExactlyTheirLength)
 {
     auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = 64 });
@@ -417,119 +398,5 @@ TEST(AudioRealTimeDeathTest, ACallThatMayBlockAbortsOnAMarkedThread)
         "AudioQueue::newOutput may block");
 }
 #endif
-
-TEST(AudioRing, CarriesFramesAcrossItsEndAndTakesNoMoreThanFits)
-{
-    platform::AudioRing ring(5);
-    const std::vector<int16_t> in { 1, -1, 2, -2, 3, -3, 4, -4 };
-    std::vector<int16_t> out(8);
-    EXPECT_EQ(ring.write(in.data(), 4), 4u);
-    EXPECT_EQ(ring.read(out.data(), 3), 3u);
-    EXPECT_EQ(ring.write(in.data(), 4), 4u); // wraps round the end
-    EXPECT_EQ(ring.write(in.data(), 4), 0u); // full
-    EXPECT_EQ(ring.framesReadable(), 5u);
-    EXPECT_EQ(ring.read(out.data(), 4), 4u);
-    EXPECT_EQ(out, (std::vector<int16_t> { 4, -4, 1, -1, 2, -2, 3, -3 }));
-    EXPECT_EQ(ring.read(out.data(), 4), 1u);
-    EXPECT_EQ(ring.read(out.data(), 4), 0u);
-}
-
-// The render thread sleeps on the ring while it is full. Its wait's limit is
-// far beyond the bound checked here, so returning within the bound shows it
-// was woken; a wake that comes before the wait begins must not be lost.
-TEST(AudioRing, AWriterWaitingForRoomWakesWhenTheReaderTakesFramesOrWhenWoken)
-{
-    using Waker = std::function<void(platform::AudioRing&)>;
-    const Waker takeAFrame = [](platform::AudioRing& ring) {
-        int16_t frame[2];
-        ASSERT_EQ(ring.read(frame, 1), 1u);
-    };
-    const Waker wake = [](platform::AudioRing& ring) { ring.wakeWriter(); };
-    const struct {
-        const char* name;
-        Waker waker;
-        bool beforeTheWait;
-    } cases[] {
-        { "a read during the wait", takeAFrame, false },
-        { "a read before the wait", takeAFrame, true },
-        { "wakeWriter during the wait", wake, false },
-        { "wakeWriter before the wait", wake, true },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        platform::AudioRing ring(4);
-        const std::vector<int16_t> full(8, 1);
-        ASSERT_EQ(ring.write(full.data(), 4), 4u);
-        if (c.beforeTheWait)
-            c.waker(ring);
-        std::atomic<bool> waiting { false };
-        std::chrono::steady_clock::duration waited {};
-        std::thread writer([&] {
-            waiting.store(true);
-            const auto start = std::chrono::steady_clock::now();
-            ring.waitForRoom(1min);
-            waited = std::chrono::steady_clock::now() - start;
-        });
-        if (!c.beforeTheWait) {
-            while (!waiting.load())
-                std::this_thread::yield();
-            std::this_thread::sleep_for(20ms);
-            c.waker(ring);
-        }
-        writer.join();
-        EXPECT_LT(waited, 20s);
-    }
-}
-
-}
-
-namespace {
-
-// A stretch of silence held in the ring is played without being written,
-// and the writer sleeps through it: woken only when it is over.
-TEST(AudioRing, PlaysHeldSilenceWithoutWakingTheWriterUntilItIsOver)
-{
-    platform::AudioRing ring(64);
-    const std::vector<int16_t> before { 1, -1, 2, -2 };
-    const std::vector<int16_t> after { 3, -3 };
-    ASSERT_EQ(ring.write(before.data(), 2), 2u);
-    const uint64_t silenceEnd = ring.holdSilence(5);
-    EXPECT_EQ(silenceEnd, 5u);
-    EXPECT_FALSE(ring.holdsSilenceBeforeFrames());
-    ASSERT_EQ(ring.write(after.data(), 1), 1u);
-    EXPECT_TRUE(ring.holdsSilenceBeforeFrames());
-    ring.setWakeAtSilence(silenceEnd);
-    std::vector<int16_t> out(8);
-    // The frames before the silence, then three of its five frames.
-    EXPECT_EQ(ring.play(out.data(), 4), 2u);
-    EXPECT_EQ(out, (std::vector<int16_t> { 1, -1, 2, -2, 0, 0, 0, 0 }));
-    ring.waitForRoom(0us); // the frames taken woke it; let that pass
-    EXPECT_EQ(ring.play(out.data(), 1), 0u);
-    const auto start = std::chrono::steady_clock::now();
-    ring.waitForRoom(50ms);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms) << "woken while the silence went on";
-    // The rest of the silence, then the frame after it, on time.
-    EXPECT_EQ(ring.play(out.data(), 4), 1u);
-    EXPECT_EQ(out, (std::vector<int16_t> { 0, 0, 0, 0, 3, -3, 0, 0 }));
-    EXPECT_EQ(ring.silencePlayed(), 6u);
-    ring.waitForRoom(1min);
-    EXPECT_FALSE(ring.holdsSilenceBeforeFrames());
-}
-
-// Held silence in a row grows one stretch; silence played for want of
-// frames before a stretch is due counts towards it.
-TEST(AudioRing, HeldSilenceInARowAddsUpAndCountsSilenceAlreadyPlayed)
-{
-    platform::AudioRing ring(64);
-    std::vector<int16_t> out(20);
-    EXPECT_EQ(ring.play(out.data(), 2), 0u); // nothing written: silence
-    EXPECT_EQ(ring.holdSilence(3), 5u);
-    EXPECT_EQ(ring.holdSilence(4), 9u);
-    const std::vector<int16_t> frame { 7, -7 };
-    ASSERT_EQ(ring.write(frame.data(), 1), 1u);
-    EXPECT_EQ(ring.play(out.data(), 8), 1u);
-    EXPECT_EQ(out[14], 7);
-    EXPECT_EQ(ring.silencePlayed(), 9u);
-}
 
 }
