@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server: its start, the accept loop, the routing of requests, the
 // upload page and the page's pictures.
 

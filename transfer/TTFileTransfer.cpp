@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer screen: the panel with its parts, the Wi-Fi address, the
 // server's start and stop, and the upload's display.
 

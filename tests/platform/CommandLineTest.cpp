@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a person types it: what each choice gives the
 // program, and what a wrong one says. Needs no application object.
 

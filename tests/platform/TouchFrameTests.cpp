@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window paces a touch's moves: at most one a display frame, the
 // latest point and time stamp, touch-down and lift never held back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a person starts it from a terminal, where there may be no
 // display at all: help and version answer anyway, a wrong argument ends
 // with status 2, and a missing display is said in one line with status 1,
