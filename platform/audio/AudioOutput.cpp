@@ -49,7 +49,7 @@ std::unique_ptr<AudioSink> silentClockInsteadOfDevice(double streamRate)
 {
     static std::atomic<bool> told { false };
     if (!told.exchange(true))
-        std::fputs("Solmira: no audio output device could be opened; playing without sound.\n", stderr);
+        std::fputs("solmira: no audio output device could be opened; playing without sound.\n", stderr);
     return std::make_unique<AudioClockSink>(streamRate, nullptr);
 }
 
