@@ -7,19 +7,16 @@
 #include "platform/screen/CommandLine.h"
 #include "transfer/TTFileTransfer.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     const platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)
         return commandLine.exitCode;
     const platform::CommandLineOptions& options = commandLine.options;
-    if (options.listOutputs) {
-        for (const std::string& name : platform::AudioOutput::deviceNames())
-            std::printf("%s\n", name.c_str());
-        return 0;
-    }
+    if (options.listOutputs)
+        return platform::listOutputs(platform::AudioOutput::deviceNames());
+    if (!options.output.empty() && !platform::AudioOutput::hasDevice(options.output))
+        return platform::refuseOutput(options.output, platform::AudioOutput::deviceNames());
     platform::AudioOutput::useDeviceSink(options.output);
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
     TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);

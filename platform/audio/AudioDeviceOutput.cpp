@@ -139,6 +139,15 @@ std::vector<std::string> AudioDeviceOutput::names()
     return names;
 }
 
+bool AudioDeviceOutput::exists(const std::string& name)
+{
+    assertNotOnAudioRealTimeThread("AudioDeviceOutput::exists");
+    if (!initialisePortAudio())
+        return false;
+    const PaDeviceIndex device = findDevice(name);
+    return device >= 0 && playsStereo(device);
+}
+
 AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
 {
     assertNotOnAudioRealTimeThread("AudioDeviceOutput::open");

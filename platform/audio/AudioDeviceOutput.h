@@ -28,6 +28,8 @@ public:
     static AudioDeviceOutput* open(const std::string& name);
     // The output devices that can play stereo, "host interface: device".
     static std::vector<std::string> names();
+    // Whether open(name) finds a device to open. Blocking.
+    static bool exists(const std::string& name);
 
     double sampleRate() const { return m_sampleRate; }
     // From now on the device plays from `ring`.

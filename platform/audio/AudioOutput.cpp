@@ -76,6 +76,11 @@ std::vector<std::string> AudioOutput::deviceNames()
     return AudioDeviceOutput::names();
 }
 
+bool AudioOutput::hasDevice(const std::string& name)
+{
+    return AudioDeviceOutput::exists(name);
+}
+
 void AudioOutput::useLowLatency(bool low)
 {
     lowLatency.store(low);

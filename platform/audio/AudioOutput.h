@@ -38,6 +38,8 @@ public:
     static void useDeviceSink(std::string name = {});
     // The output devices a person can choose from. Blocking.
     static std::vector<std::string> deviceNames();
+    // Whether useDeviceSink(name) would find a device. Blocking.
+    static bool hasDevice(const std::string& name);
     // A clock that takes frames in real time and discards them.
     static void useNullSink();
     // A capture sink; the object stays readable after the queues are gone.

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdio>
 
 namespace platform {
@@ -113,6 +116,14 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
     return parser.errorText();
 }
 
+// Four numbers of 0 to 255 with dots, as the server binds it: a name or
+// a wrong number would only fail later, on the transfer screen.
+bool isIPv4Address(const QString& text)
+{
+    in_addr address {};
+    return inet_pton(AF_INET, text.toLocal8Bit().constData(), &address) == 1;
+}
+
 }
 
 CommandLineResult parseCommandLine(int argc, char** argv)
@@ -143,6 +154,10 @@ CommandLineResult parseCommandLine(int argc, char** argv)
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
+    if (parser.isSet(options.transferAddress) && !isIPv4Address(parser.value(options.transferAddress)))
+        return fail(QStringLiteral("--transfer-address takes an IPv4 address such as 192.168.1.20, not '%1'")
+                        .arg(parser.value(options.transferAddress)));
+
     CommandLineResult result;
     result.options.transferAddress = parser.value(options.transferAddress).toStdString();
     result.options.listOutputs = parser.isSet(options.listOutputs);
@@ -153,6 +168,28 @@ CommandLineResult parseCommandLine(int argc, char** argv)
     else if (latency != latencyStandard)
         return fail(QStringLiteral("--latency takes 'standard' or 'low', not '%1'").arg(latency));
     return result;
+}
+
+int listOutputs(const std::vector<std::string>& outputs)
+{
+    if (outputs.empty())
+        print(stderr, QStringLiteral("solmira: no sound output device was found\n"));
+    for (const std::string& output : outputs)
+        print(stdout, QString::fromStdString(output + "\n"));
+    return 0;
+}
+
+int refuseOutput(const std::string& name, const std::vector<std::string>& outputs)
+{
+    QString text = QStringLiteral("solmira: no sound output is called '%1'").arg(QString::fromStdString(name));
+    if (outputs.empty())
+        text += QStringLiteral(", and no sound output device was found\n");
+    else
+        text += QStringLiteral("; the outputs are:\n");
+    for (const std::string& output : outputs)
+        text += QStringLiteral("  %1\n").arg(QString::fromStdString(output));
+    print(stderr, text);
+    return 2;
 }
 
 }

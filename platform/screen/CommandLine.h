@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,5 +32,12 @@ struct CommandLineResult {
 // Reads the program's arguments. Needs no display and no application object,
 // so --help and a wrong option answer where no window can be opened.
 CommandLineResult parseCommandLine(int argc, char** argv);
+
+// --list-outputs: the outputs, one a line, or a line on standard error
+// saying that none was found. Answers the exit status, 0.
+int listOutputs(const std::vector<std::string>& outputs);
+// --output NAME where no output is called NAME: one line naming it, then
+// the outputs there are. Answers the exit status, 2, as for a wrong option.
+int refuseOutput(const std::string& name, const std::vector<std::string>& outputs);
 
 }

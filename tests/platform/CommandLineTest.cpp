@@ -99,6 +99,16 @@ TEST(CommandLine, AWrongArgumentSaysWhatIsWrongInOneLineThenTheUsage)
         { { "--output", "--latency", "low" }, "solmira: --output needs a value (NAME)" },
         { { "--latency", "fast" }, "solmira: --latency takes 'standard' or 'low', not 'fast'" },
         { { "record.wav" }, "solmira: unexpected argument 'record.wav'" },
+        // Only what the server can bind: four numbers of 0 to 255.
+        { { "--transfer-address", "banana" },
+          "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not 'banana'" },
+        { { "--transfer-address", "999.1.1.1" },
+          "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not '999.1.1.1'" },
+        { { "--transfer-address=" }, "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not ''" },
+        { { "--transfer-address", "" }, "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not ''" },
+        { { "--transfer-address", "192.168.1" },
+          "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not '192.168.1'" },
+        { { "--transfer-address", "::1" }, "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not '::1'" },
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(c.arguments);
