@@ -29,8 +29,10 @@ bool TTFileTransfer::connectLocal()
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     // Only an IPv4 address is served; an IPv6 one fails here.
-    if (inet_pton(AF_INET, m_sourceIP->c_str(), &address.sin_addr) != 1)
+    if (inet_pton(AF_INET, m_sourceIP->c_str(), &address.sin_addr) != 1) {
+        errno = EAFNOSUPPORT;
         return false;
+    }
     int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return false;
@@ -43,7 +45,10 @@ bool TTFileTransfer::connectLocal()
     // with address reuse, and only listening tells which one has the port.
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
         || ::listen(listener, backlog) != 0) {
+        // The screen says why: an address not on this machine, a port held.
+        const int error = errno;
         ::close(listener);
+        errno = error;
         return false;
     }
     m_wakeUp = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -122,11 +122,12 @@ private:
     // Screen.
     void buildScreen(platform::Rect frame);
     void startServer();
-    void showNetworkError(const char* message);
+    void showNetworkError(const std::string& message);
     void showHttpAlert(std::shared_ptr<platform::Alert> alert);
 
     // Server (TTFileTransfer+Server.cpp). connectLocal runs on the main
-    // thread; the rest on the server thread.
+    // thread, and when it fails errno says why; the rest runs on the server
+    // thread.
     bool connectLocal();
     void listenForConnections();
     void serve(ClientConnection& connection);
