@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
+#include "deck/OutputLossAlert.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Application.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     if (!options.output.empty() && !platform::AudioOutput::hasDevice(options.output))
         return platform::refuseOutput(options.output, platform::AudioOutput::deviceNames());
     platform::AudioOutput::useDeviceSink(options.output);
+    alertWhenTheOutputIsLost();
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
     TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);
 

@@ -27,8 +27,6 @@ constexpr double kPreferredRate = 44100;
 // Long enough that the end of the sound is no click, short enough that the
 // window closes at once.
 constexpr double kFadeSeconds = 0.005;
-// A device whose callback has not run for this long is stalled.
-constexpr auto kStalled = std::chrono::milliseconds(250);
 
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...)
 {
@@ -109,7 +107,7 @@ int renderDevice(const void*, void* output, unsigned long frames, const PaStream
     PaStreamCallbackFlags, void* deviceOutput)
 {
     markAudioRealTimeThread();
-    static_cast<AudioDeviceOutput*>(deviceOutput)->play(static_cast<int16_t*>(output), uint32_t(frames));
+    static_cast<AudioDeviceOutput*>(deviceOutput)->playFromDevice(static_cast<int16_t*>(output), uint32_t(frames));
     return paContinue;
 }
 
@@ -167,7 +165,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
     double rate = kPreferredRate;
     if (Pa_IsFormatSupported(nullptr, &parameters, rate) != paFormatIsSupported)
         rate = Pa_GetDeviceInfo(device)->defaultSampleRate;
-    auto* output = new AudioDeviceOutput(nullptr, rate);
+    auto* output = new AudioDeviceOutput(name, nullptr, rate);
     PaStream* stream = nullptr;
     // However many frames the device asks for: a sound server's period is
     // its own choice.
@@ -182,14 +180,29 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
     }
     output->m_stream = stream;
     opened->emplace(name, output);
+    std::thread([output] { output->watch(); }).detach();
     return output;
 }
 
-AudioDeviceOutput::AudioDeviceOutput(void* stream, double sampleRate)
-    : m_stream(stream)
+AudioDeviceOutput::AudioDeviceOutput(std::string name, void* stream, double sampleRate)
+    : m_name(std::move(name))
+    , m_stream(stream)
     , m_sampleRate(sampleRate)
     , m_fadeFrames(std::max(1u, uint32_t(sampleRate * kFadeSeconds)))
 {
+}
+
+void AudioDeviceOutput::playFromDevice(int16_t* samples, uint32_t frames)
+{
+    m_deviceCalls.fetch_add(1, std::memory_order_relaxed);
+    // Sequentially consistent with the watch's taking of the ring: either
+    // the watch sees this call running, or this call sees the ring taken.
+    m_inDeviceCall.store(true);
+    if (m_lost.load())
+        std::memset(samples, 0, size_t(frames) * kChannels * sizeof(int16_t));
+    else
+        play(samples, frames);
+    m_inDeviceCall.store(false, std::memory_order_release);
 }
 
 void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
@@ -219,7 +232,6 @@ void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
             m_fading.store(false, std::memory_order_release);
         }
     }
-    m_periods.fetch_add(1, std::memory_order_release);
 }
 
 void AudioDeviceOutput::attach(AudioRing& ring)
@@ -234,23 +246,11 @@ void AudioDeviceOutput::detach(AudioRing& ring)
         return;
     m_fadeLeft = m_fadeFrames;
     m_fading.store(true, std::memory_order_release);
-    uint64_t periods = m_periods.load(std::memory_order_acquire);
-    auto lastPeriod = std::chrono::steady_clock::now();
-    while (m_fading.load(std::memory_order_acquire)) {
+    // Where the device stopped calling (a sound server went away), the
+    // watch plays the ring on within moments, and ends the fade: aborting
+    // a stream whose JACK server is gone can wait for ever.
+    while (m_fading.load(std::memory_order_acquire))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const uint64_t now = m_periods.load(std::memory_order_acquire);
-        if (now != periods) {
-            periods = now;
-            lastPeriod = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - lastPeriod > kStalled) {
-            // The device stopped calling (a sound server went away): once
-            // PortAudio has aborted the stream its callback is over for sure.
-            Pa_AbortStream(m_stream);
-            m_ring.store(nullptr, std::memory_order_relaxed);
-            m_fading.store(false, std::memory_order_relaxed);
-            Pa_StartStream(m_stream);
-        }
-    }
 }
 
 }

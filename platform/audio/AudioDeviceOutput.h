@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     static std::vector<std::string> names();
     // Whether open(name) finds a device to open. Blocking.
     static bool exists(const std::string& name);
+    // Told (on a thread of the output's own) when an opened output is lost,
+    // once per loss, after the console line; set before the first open.
+    static void whenLost(std::function<void(const std::string& output)> told);
 
     double sampleRate() const { return m_sampleRate; }
     // From now on the device plays from `ring`.
@@ -40,11 +44,22 @@ public:
     void detach(AudioRing& ring);
 
     // The device's real-time callback: fills `frames` frames.
-    void play(int16_t* samples, uint32_t frames);
+    void playFromDevice(int16_t* samples, uint32_t frames);
 
 private:
-    AudioDeviceOutput(void* stream, double sampleRate);
+    AudioDeviceOutput(std::string name, void* stream, double sampleRate);
 
+    // Plays the attached ring into `samples`: from the device's callback, or
+    // from the watch while the device is lost.
+    void play(int16_t* samples, uint32_t frames);
+    // The watch over a device that can go away (AudioDeviceWatch.cpp): when
+    // its callback stops (a sound server ended, a card was pulled) it says
+    // so once and plays the attached ring on in real time without sound,
+    // until the device calls again.
+    void watch();
+    void playSilentlyWhileLost();
+
+    std::string m_name;
     void* m_stream;
     double m_sampleRate;
     uint32_t m_fadeFrames;
@@ -52,7 +67,6 @@ private:
     // Set by detach; the callback fades out, then clears both and counts.
     std::atomic<bool> m_fading { false };
     uint32_t m_fadeLeft { 0 };
-    std::atomic<uint64_t> m_periods { 0 };
     // A sound server may hand its period to PortAudio in pieces called back
     // to back (JACK's 4096 frames as four callbacks of 1024): the frames of
     // callbacks that start within a fraction of the last one's length are
@@ -61,6 +75,12 @@ private:
     uint32_t m_lastFrames { 0 };
     uint32_t m_burst { 0 };
     uint32_t m_largestBurst { 0 };
+    // The device's calls, counted for the watch; the watch's hold on the
+    // ring while the device is lost, and the callback's mark while it runs,
+    // so that the two never play the ring at once.
+    std::atomic<uint64_t> m_deviceCalls { 0 };
+    std::atomic<bool> m_lost { false };
+    std::atomic<bool> m_inDeviceCall { false };
 };
 
 }

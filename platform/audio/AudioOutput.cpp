@@ -81,6 +81,11 @@ bool AudioOutput::hasDevice(const std::string& name)
     return AudioDeviceOutput::exists(name);
 }
 
+void AudioOutput::whenDeviceLost(std::function<void(const std::string& output)> told)
+{
+    AudioDeviceOutput::whenLost(std::move(told));
+}
+
 void AudioOutput::useLowLatency(bool low)
 {
     lowLatency.store(low);
