@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render callback and the refills of the sample buffer.
 //
 // Everything here runs on the audio queue's real-time thread, once per

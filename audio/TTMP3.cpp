@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/TTMP3.h"
 
 TTMP3::TTMP3(const std::string& path)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the deck as the program runs it, one phase per process:
 //   DeckMetrics startup LAUNCH_NS  seconds from LAUNCH_NS (CLOCK_REALTIME,
 //                                  taken just before the process was started)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a generated record through the real-time capture clock (a silent
 // sink that records what it takes) at speed 1 and prints how many of the
 // heard frames match the record, frame for frame, once the player has ramped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much delay the audio queue adds in front of its sink, on top of the
 // buffers queued: for each buffer, the time from its hand-back to the render
 // callback (when it is filled again) to the moment the sink takes its first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a refill of the player's sample buffer costs: half a second of
 // samples from a random position of a WAVE, AIFF and Ogg Vorbis record; and,
 // for Ogg, playing a whole record in half-second reads against decoding it

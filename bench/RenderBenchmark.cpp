@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the render callback costs for one 0.12 s output buffer of a 44.1 kHz
 // record, as a multiple of real time (the x_realtime column: seconds of
 // audio rendered per second), at steady speeds 1, 0.5, -1 and 2 with the

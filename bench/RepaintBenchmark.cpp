@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a repaint of the playing deck costs, on the program's own window and
 // pictures: the motion display turns the platter and the record a tick
 // further (12.5 degrees at 45 rpm) and moves the tone arm, as it does every

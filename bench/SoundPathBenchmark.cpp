@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound path measured through a real sound server: a private JACK
 // server on the dummy driver, which the program's own output (PortAudio's
 // JACK interface) plays into while a JACK client of the benchmark records

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one motion tick costs. A tick queues its display step on the main
 // thread's queue; here no event loop runs, so the queue is drained with the
 // timer paused every few hundred ticks. The figures therefore include

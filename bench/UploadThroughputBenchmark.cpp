@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast a record travels from a browser into the music directory: a
 // 50 MiB upload over loopback through the transfer server (its question
 // answered at once), beside a bare socket-to-file copy of the same bytes in

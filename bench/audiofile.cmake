@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cost of the record reader's reads, as the player makes them.
 if(NOT TARGET PkgConfig::VORBIS_CODEC)
     pkg_check_modules(VORBIS_CODEC REQUIRED IMPORTED_TARGET vorbis ogg)

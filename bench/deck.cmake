@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time, CPU and memory of the deck as the program runs it; run by
 # bench/deck-metrics.
 if(TARGET solmira_deck)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cost of repainting the deck's window while the platter turns, on the
 # program's own window and pictures.
 if(TARGET solmira_deck)

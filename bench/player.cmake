@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The render callback's throughput and the refills' cost; the delay the
 # audio queue adds in front of its sink; and a check that a generated record
 # plays through a real-time sink frame for frame.

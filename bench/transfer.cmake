@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Upload throughput of the transfer server against a bare socket-to-file copy.
 if(TARGET solmira_transfer)
     add_executable(UploadThroughputBenchmark ${CMAKE_CURRENT_LIST_DIR}/UploadThroughputBenchmark.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/TTFilterCurve.h"
 
 #include "audio/TTLowPassFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Receives the deviation slider's value, -0.2 ... +0.2 (the deck screen).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disc gestures of the deck: a finger on the record turns it forwards
 // (clockwise) or backwards, a finger held still holds it, and lifting the
 // finger gives the record back to the platter.

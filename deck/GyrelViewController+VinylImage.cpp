@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record's label: the shipped record picture over a white square with
 // the record's name, composed off screen into the record image's picture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "deck/GyrelViewController.h"
 
 #include "audio/TTAudioFile.h"

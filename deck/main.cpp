@@ -2,6 +2,7 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
 #include "deck/GyrelViewController.h"
+#include "deck/OutputLossAlert.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Application.h"
@@ -10,7 +11,6 @@
 #include "transfer/TTFileTransfer.h"
 #include "transfer/UploadLeftovers.h"
 
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -19,11 +19,12 @@ int main(int argc, char** argv)
     platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)
         return commandLine.exitCode;
-    if (commandLine.options.listOutputs) {
-        for (const std::string& name : platform::AudioOutput::deviceNames())
-            std::printf("%s\n", name.c_str());
-        return 0;
-    }
+    if (commandLine.options.listOutputs)
+        return platform::listOutputs(platform::AudioOutput::deviceNames());
+    // Only an output named on the command line is refused: a saved one that
+    // is gone plays without sound, and the settings screen says so.
+    if (!commandLine.options.output.empty() && !platform::AudioOutput::hasDevice(commandLine.options.output))
+        return platform::refuseOutput(commandLine.options.output, platform::AudioOutput::deviceNames());
     // Read only once the program is to run: --help needs no settings, nor a
     // warning about damaged ones.
     auto settings = std::make_unique<platform::SettingsFile>(platform::SettingsFile::standardPath());
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     platform::setProgramSettings(std::move(settings));
     const platform::CommandLineOptions& options = commandLine.options;
     platform::AudioOutput::useDeviceSink(options.output);
+    alertWhenTheOutputIsLost();
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
     audioEngineState().resampler.store(
         options.resampler == platform::ResamplerMode::sinc ? TTResampler::sinc : TTResampler::nearest);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Debian package of everything `cmake --install` puts in place, under /usr:
 #   cmake --build <build dir> --target package
 # Its dependencies on shared libraries are computed from the program itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every picture the program shows into the directory given as the one
 // argument. Run at build time; prints nothing unless a picture fails.
 

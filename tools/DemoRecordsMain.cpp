@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the demo records into the directory given as the one argument, so a
 // new user has something to play at once. Run at build time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon for the desktop's menus and docks at each size
 // the icon theme keeps, into <directory>/hicolor/<N>x<N>/apps/solmira.png.
 // Run at build time; prints nothing unless an icon fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server: its start, the accept loop, the routing of requests, the
 // upload page and the page's pictures.
 
@@ -48,8 +49,10 @@ bool TTFileTransfer::connectLocal()
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     // Only an IPv4 address is served; an IPv6 one fails here.
-    if (inet_pton(AF_INET, m_sourceIP->c_str(), &address.sin_addr) != 1)
+    if (inet_pton(AF_INET, m_sourceIP->c_str(), &address.sin_addr) != 1) {
+        errno = EAFNOSUPPORT;
         return false;
+    }
     // Several threads wait for connections on it; those that lose the race
     // for one must not block in accept.
     int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -64,7 +67,10 @@ bool TTFileTransfer::connectLocal()
     // with address reuse, and only listening tells which one has the port.
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
         || ::listen(listener, backlog) != 0) {
+        // The screen says why: an address not on this machine, a port held.
+        const int error = errno;
         ::close(listener);
+        errno = error;
         return false;
     }
     m_wakeUp = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The upload receiver: the uploads and deletes of the browser, each asked
 // of the person at the deck before anything is written or deleted.
 

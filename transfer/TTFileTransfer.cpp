@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer screen: the panel with its parts, the Wi-Fi address, the
 // server's start and stop, and the upload's display.
 
 #include "transfer/TTFileTransfer.h"
 
+#include "platform/network/PortHolder.h"
 #include "platform/screen/ActivityIndicator.h"
 #include "platform/screen/Button.h"
 #include "platform/screen/Label.h"
@@ -13,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <numbers>
 
 namespace {
@@ -25,6 +28,23 @@ constexpr const char* noWifiMessage =
     "Solmira couldn't find a WiFi connection. Please check if the device is connected through Wifi.";
 constexpr const char* noServerMessage =
     "Solmira couldn't start its file transfer server. Please try again in a minute.";
+
+constexpr const char* noServerStart = "Solmira couldn't start its file transfer server: ";
+
+// Why the server could not start, where waiting will not mend it: the
+// address is not this machine's, or another program holds the port (a
+// second Solmira, most often), named where the system tells.
+std::string noServerText(int error, const std::string& address)
+{
+    const std::string where = "port " + std::to_string(TTFileTransfer::port) + " of " + address;
+    if (error == EADDRNOTAVAIL)
+        return noServerStart + address + " is not an address of this machine.";
+    if (error != EADDRINUSE)
+        return noServerMessage;
+    if (std::optional<platform::PortHolder> holder = platform::tcpPortHolder(address, TTFileTransfer::port))
+        return noServerStart + where + " is held by " + holder->name + " (process " + std::to_string(holder->processId) + ").";
+    return noServerStart + where + " is held by another program.";
+}
 
 // Process-wide settings, read and written on the main thread.
 std::string& chosenAddress()
@@ -118,13 +138,13 @@ void TTFileTransfer::startServer()
         return;
     }
     if (!connectLocal()) {
-        showNetworkError(noServerMessage);
+        showNetworkError(noServerText(errno, *m_sourceIP));
         return;
     }
     m_infoText->setText(runningText + *m_sourceIP + ":" + std::to_string(port) + "/");
 }
 
-void TTFileTransfer::showNetworkError(const char* message)
+void TTFileTransfer::showNetworkError(const std::string& message)
 {
     m_alert = std::make_shared<platform::Alert>("Network error", message, m_delegate, "OK");
     m_alert->show();

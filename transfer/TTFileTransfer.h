@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "platform/network/NetworkInterfaces.h"
@@ -127,11 +128,12 @@ private:
     // Screen.
     void buildScreen(platform::Rect frame);
     void startServer();
-    void showNetworkError(const char* message);
+    void showNetworkError(const std::string& message);
     void showHttpAlert(std::shared_ptr<platform::Alert> alert);
 
     // Server (TTFileTransfer+Server.cpp). connectLocal runs on the main
-    // thread; the rest on the server threads.
+    // thread, and when it fails errno says why; the rest on the server
+    // threads.
     bool connectLocal();
     void listenForConnections();
     void serve(ClientConnection& connection);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioDeviceOutput.h"
 
 #include "platform/audio/AudioRealTime.h"
@@ -29,8 +30,6 @@ constexpr double kPreferredRate = 44100;
 // Long enough that the end of the sound is no click, short enough that the
 // window closes at once.
 constexpr double kFadeSeconds = 0.005;
-// A device whose callback has not run for this long is stalled.
-constexpr auto kStalled = std::chrono::milliseconds(250);
 // Callbacks that show a device's period, even one a server hands over in
 // pieces, and the longest the first record waits for them.
 constexpr uint64_t kCallbacksToLearnFrom = 8;
@@ -168,7 +167,7 @@ int renderDevice(const void*, void* output, unsigned long frames, const PaStream
     // call once per thread, not per period.
     thread_local const int thisThread = currentThreadId();
     static_cast<AudioDeviceOutput*>(deviceOutput)->noteCallbackThread(thisThread);
-    static_cast<AudioDeviceOutput*>(deviceOutput)->play(static_cast<int16_t*>(output), uint32_t(frames));
+    static_cast<AudioDeviceOutput*>(deviceOutput)->playFromDevice(static_cast<int16_t*>(output), uint32_t(frames));
     return paContinue;
 }
 
@@ -196,6 +195,15 @@ std::vector<std::string> AudioDeviceOutput::names()
             names.push_back(deviceName(device));
     }
     return names;
+}
+
+bool AudioDeviceOutput::exists(const std::string& name)
+{
+    assertNotOnAudioRealTimeThread("AudioDeviceOutput::exists");
+    if (!initialisePortAudio())
+        return false;
+    const PaDeviceIndex device = findDevice(name);
+    return device >= 0 && playsStereo(device);
 }
 
 AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
@@ -242,6 +250,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
     output->m_name = deviceName(device);
     output->awaitFirstPeriods();
     outputs.byName.emplace(name, output);
+    output->m_watch = std::thread([output] { output->watch(); });
     return output;
 }
 
@@ -271,6 +280,8 @@ void AudioDeviceOutput::closeUnusedExcept(const std::string& name)
         entry = outputs.byName.erase(entry);
     }
     for (AudioDeviceOutput* output : unused) {
+        output->m_closing.store(true);
+        output->m_watch.join();
         Pa_CloseStream(output->m_stream);
         // Once the stream is closed its callback has ended for good.
         delete output;
@@ -313,9 +324,22 @@ void AudioDeviceOutput::notePeriod(uint32_t frames)
     m_lastFrames = frames;
 }
 
-void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
+void AudioDeviceOutput::playFromDevice(int16_t* samples, uint32_t frames)
 {
     notePeriod(frames);
+    // Sequentially consistent with the watch's taking of the source: either
+    // the watch sees this call running, or this call sees the source taken.
+    m_inDeviceCall.store(true);
+    if (m_lost.load())
+        std::memset(samples, 0, size_t(frames) * kChannels * sizeof(int16_t));
+    else
+        play(samples, frames);
+    m_inDeviceCall.store(false, std::memory_order_release);
+    m_periods.fetch_add(1, std::memory_order_release);
+}
+
+void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
+{
     AudioSource* source = m_source.load(std::memory_order_acquire);
     const uint32_t taken = source ? source->take(samples, frames) : 0;
     std::memset(samples + size_t(taken) * kChannels, 0, size_t(frames - taken) * kChannels * sizeof(int16_t));
@@ -331,7 +355,6 @@ void AudioDeviceOutput::play(int16_t* samples, uint32_t frames)
             m_fading.store(false, std::memory_order_release);
         }
     }
-    m_periods.fetch_add(1, std::memory_order_release);
 }
 
 void AudioDeviceOutput::attach(AudioSource& source)
@@ -346,23 +369,11 @@ void AudioDeviceOutput::detach(AudioSource& source)
         return;
     m_fadeLeft = m_fadeFrames;
     m_fading.store(true, std::memory_order_release);
-    uint64_t periods = m_periods.load(std::memory_order_acquire);
-    auto lastPeriod = std::chrono::steady_clock::now();
-    while (m_fading.load(std::memory_order_acquire)) {
+    // Where the device stopped calling (a sound server went away), the
+    // watch plays the source on within moments, and ends the fade: aborting
+    // a stream whose JACK server is gone can wait for ever.
+    while (m_fading.load(std::memory_order_acquire))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const uint64_t now = m_periods.load(std::memory_order_acquire);
-        if (now != periods) {
-            periods = now;
-            lastPeriod = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - lastPeriod > kStalled) {
-            // The device stopped calling (a sound server went away): once
-            // PortAudio has aborted the stream its callback is over for sure.
-            Pa_AbortStream(m_stream);
-            m_source.store(nullptr, std::memory_order_relaxed);
-            m_fading.store(false, std::memory_order_relaxed);
-            Pa_StartStream(m_stream);
-        }
-    }
 }
 
 }

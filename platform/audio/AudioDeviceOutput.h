@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -42,6 +45,11 @@ public:
     double latencySeconds() const;
     // The system-wide id of the thread the callback runs on (0 before).
     int callbackThread() const { return m_callbackThread.load(std::memory_order_relaxed); }
+    // Whether open(name) finds a device to open. Blocking.
+    static bool exists(const std::string& name);
+    // Told (on a thread of the output's own) when an opened output is lost,
+    // once per loss, after the console line; set before the first open.
+    static void whenLost(std::function<void(const std::string& output)> told);
 
     double sampleRate() const { return m_sampleRate; }
     // The most frames the device has taken in one period so far.
@@ -55,7 +63,7 @@ public:
     // The device's real-time callback: the thread it runs on, then the
     // `frames` frames it fills.
     void noteCallbackThread(int thread);
-    void play(int16_t* samples, uint32_t frames);
+    void playFromDevice(int16_t* samples, uint32_t frames);
 
 private:
     AudioDeviceOutput(void* stream, double sampleRate);
@@ -63,6 +71,16 @@ private:
     void notePeriod(uint32_t frames);
     // Waits (boundedly) for the device's first periods, so its period is known.
     void awaitFirstPeriods() const;
+
+    // Plays the attached source into `samples`: from the device's callback, or
+    // from the watch while the device is lost.
+    void play(int16_t* samples, uint32_t frames);
+    // The watch over a device that can go away (AudioDeviceWatch.cpp): when
+    // its callback stops (a sound server ended, a card was pulled) it says
+    // so once and plays the attached source on in real time without sound,
+    // until the device calls again.
+    void watch();
+    void playSilentlyWhileLost();
 
     void* m_stream;
     std::string m_name;
@@ -72,6 +90,7 @@ private:
     // Set by detach; the callback fades out, then clears both and counts.
     std::atomic<bool> m_fading { false };
     uint32_t m_fadeLeft { 0 };
+    // The device's calls: counted as it learns its period, and watched.
     std::atomic<uint64_t> m_periods { 0 };
     // A sound server may hand its period to PortAudio in pieces called back
     // to back (JACK's 4096 frames as four callbacks of 1024): the frames of
@@ -82,6 +101,13 @@ private:
     uint32_t m_burst { 0 };
     std::atomic<uint32_t> m_largestBurst { 0 };
     std::atomic<int> m_callbackThread { 0 };
+    // The watch's hold on the source while the device is lost, and the
+    // callback's mark while it runs, so that the two never play it at once.
+    std::atomic<bool> m_lost { false };
+    std::atomic<bool> m_inDeviceCall { false };
+    // The watch's thread, and the word that ends it before the output is closed.
+    std::thread m_watch;
+    std::atomic<bool> m_closing { false };
 };
 
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioDeviceSink.h"
 
 #include "platform/audio/AudioDeviceOutput.h"

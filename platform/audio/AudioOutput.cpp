@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/audio/AudioCaptureRecorder.h"
@@ -48,7 +49,7 @@ std::unique_ptr<AudioSink> silentClockInsteadOfDevice(double streamRate)
 {
     static std::atomic<bool> told { false };
     if (!told.exchange(true))
-        std::fputs("Solmira: no audio output device could be opened; playing without sound.\n", stderr);
+        std::fputs("solmira: no audio output device could be opened; playing without sound.\n", stderr);
     return std::make_unique<AudioClockSink>(streamRate, nullptr);
 }
 
@@ -91,6 +92,16 @@ std::string AudioOutput::deviceSinkName()
 std::vector<std::string> AudioOutput::deviceNames()
 {
     return AudioDeviceOutput::names();
+}
+
+bool AudioOutput::hasDevice(const std::string& name)
+{
+    return AudioDeviceOutput::exists(name);
+}
+
+void AudioOutput::whenDeviceLost(std::function<void(const std::string& output)> told)
+{
+    AudioDeviceOutput::whenLost(std::move(told));
 }
 
 void AudioOutput::useLowLatency(bool low)

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "platform/audio/AudioThreadScheduling.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,11 @@ public:
     static std::string deviceSinkName();
     // The output devices a person can choose from. Blocking.
     static std::vector<std::string> deviceNames();
+    // Whether useDeviceSink(name) would find a device. Blocking.
+    static bool hasDevice(const std::string& name);
+    // Told, on a thread of the output's own, when the device goes away while
+    // it is open ("the sound output 'jack'"): the queues play on silently.
+    static void whenDeviceLost(std::function<void(const std::string& output)> told);
     // A clock that takes frames in real time and discards them.
     static void useNullSink();
     // A capture sink; the object stays readable after the queues are gone.

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioRealTime.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/ThreadRealTime.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -58,9 +60,15 @@ void flushSubnormalsToZero()
 
 bool requestRealTimeScheduling()
 {
-    sched_param parameters {};
-    parameters.sched_priority = std::min(kRealTimePriority, sched_get_priority_max(SCHED_FIFO));
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+    assertNotOnAudioRealTimeThread("requestRealTimeScheduling");
+    ThreadRealTime system;
+    const RealTimeGrant grant = requestRealTimePriority(system, kRealTimePriority);
+    // Every sound thread asks; the first answer stands for them all.
+    static std::atomic<bool> told { false };
+    const std::string line = realTimeGrantLine(grant, AudioOutput::isLowLatency());
+    if (!line.empty() && !told.exchange(true))
+        std::fputs(line.c_str(), stderr);
+    return grant.source != RealTimeSource::none;
 }
 
 void assertNotOnAudioRealTimeThread([[maybe_unused]] const char* operation)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The audio threads that must never wait: the sound device's callback,
@@ -33,8 +34,11 @@ void flushSubnormalsToZero();
 
 // Asks the system to run the calling thread first-in first-out at a modest
 // real-time priority, above every normal thread and below the sound
-// server's own. Answers whether it was granted; where it is refused (no
-// privilege, no real-time budget) the thread runs on at normal priority.
+// server's own: itself where it may, else through RealtimeKit. Answers
+// whether it was granted; where it is refused (no privilege, no real-time
+// budget) the thread runs on at normal priority. The first answer is said
+// once on the console. Every real-time thread calls it at its start,
+// before it marks itself: the request may wait for the system bus.
 bool requestRealTimeScheduling();
 
 // Debug builds: aborts naming `operation` when called on a marked thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/Application.h"
 
 #include "platform/screen/DisplayOpening.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/CommandLine.h"
 
 #include "platform/screen/SettingsFile.h"
@@ -5,6 +6,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <cstdio>
 #include <optional>
@@ -141,6 +145,14 @@ QString parseError(const QCommandLineParser& parser, const QStringList& argument
     return parser.errorText();
 }
 
+// Four numbers of 0 to 255 with dots, as the server binds it: a name or
+// a wrong number would only fail later, on the transfer screen.
+bool isIPv4Address(const QString& text)
+{
+    in_addr address {};
+    return inet_pton(AF_INET, text.toLocal8Bit().constData(), &address) == 1;
+}
+
 // The options whose values the program keeps between runs, one line each;
 // each is saved under its long name, as the text the option takes.
 const QCommandLineOption Options::* const remembered[] = { &Options::output, &Options::latency, &Options::resampler,
@@ -158,6 +170,9 @@ std::optional<QString> readValues(const QCommandLineParser& parser, const Option
     }
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first());
+    if (parser.isSet(options.transferAddress) && !isIPv4Address(parser.value(options.transferAddress)))
+        return QStringLiteral("--transfer-address takes an IPv4 address such as 192.168.1.20, not '%1'")
+            .arg(parser.value(options.transferAddress));
 
     into.transferAddress = parser.value(options.transferAddress).toStdString();
     into.listOutputs = parser.isSet(options.listOutputs);
@@ -262,6 +277,28 @@ CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved)
 std::string latencyName(LatencyMode mode)
 {
     return (mode == LatencyMode::low ? latencyLow : latencyStandard).toStdString();
+}
+
+int listOutputs(const std::vector<std::string>& outputs)
+{
+    if (outputs.empty())
+        print(stderr, QStringLiteral("solmira: no sound output device was found\n"));
+    for (const std::string& output : outputs)
+        print(stdout, QString::fromStdString(output + "\n"));
+    return 0;
+}
+
+int refuseOutput(const std::string& name, const std::vector<std::string>& outputs)
+{
+    QString text = QStringLiteral("solmira: no sound output is called '%1'").arg(QString::fromStdString(name));
+    if (outputs.empty())
+        text += QStringLiteral(", and no sound output device was found\n");
+    else
+        text += QStringLiteral("; the outputs are:\n");
+    for (const std::string& output : outputs)
+        text += QStringLiteral("  %1\n").arg(QString::fromStdString(output));
+    print(stderr, text);
+    return 2;
 }
 
 }

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -49,5 +51,12 @@ CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved = 
 
 // What --latency takes for `mode`: "standard" or "low".
 std::string latencyName(LatencyMode mode);
+
+// --list-outputs: the outputs, one a line, or a line on standard error
+// saying that none was found. Answers the exit status, 0.
+int listOutputs(const std::vector<std::string>& outputs);
+// --output NAME where no output is called NAME: one line naming it, then
+// the outputs there are. Answers the exit status, 2, as for a wrong option.
+int refuseOutput(const std::string& name, const std::vector<std::string>& outputs);
 
 }

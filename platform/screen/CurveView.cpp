@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/CurveView.h"
 
 #include "platform/screen/ViewPainter.h"

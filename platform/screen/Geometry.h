@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Points, sizes, rectangles and affine transforms in the screen's portrait

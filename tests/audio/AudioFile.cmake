@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Record files written on the spot for the audio tests (and anyone else's):
 # the Vorbis encoder also needs libvorbis and libogg themselves.
 if(NOT TARGET PkgConfig::VORBIS_CODEC)

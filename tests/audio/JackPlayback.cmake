@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's real output path (PortAudio's JACK interface) against a
 # private JACK server on the dummy driver, one program per server period:
 # PortAudio starts once per process, with the server it finds then. Not

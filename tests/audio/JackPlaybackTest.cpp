@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays records through the program's real output path, PortAudio's JACK
 // interface, into a private JACK server on the dummy driver, and records
 // what the server is given with a JACK client of the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/TTAudioFile.h"
 
 #include "tests/audio/PipeFeeder.h"

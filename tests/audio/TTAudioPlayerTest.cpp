@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioFile.h"
 #include "audio/TTAudioPlayer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that the real-time audio threads (the queue's render thread with
 // the player's render callback, and the silent sink's clock) allocate
 // nothing, take no lock and read no file: this executable replaces the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a person uses it, headless: synthetic mouse input on the
 // real window picks a shipped demo record, starts the motor and scratches,
 // and the capture sink hears what a sound card would play.

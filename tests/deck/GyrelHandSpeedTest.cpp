@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The same hand on the record must give the same record speed whatever rate
 // the mouse or touch screen reports it at: the finger-speed rule was made for
 // moves that arrive once per display frame.

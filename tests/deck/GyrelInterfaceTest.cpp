@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deck's layout as a person meets it: every control lies off the
 // platter, on the screen, clear of the others, and a finger on it reaches it.
 

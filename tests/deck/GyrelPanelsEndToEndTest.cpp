@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effects panel and the scratch pad as a person uses them, headless:
 // synthetic mouse input on the real window opens each from the tab bar,
 // turns the cutoff knob, switches the filter and scratches on the pad, and

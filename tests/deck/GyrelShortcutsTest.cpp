@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard as a person uses it, headless: synthetic key presses on the
 // real window reach the deck's controls and do what touching them does,
 // with the same locks; they answer an alert while it is up, and Ctrl+Q

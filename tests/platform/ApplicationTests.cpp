@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application loop makes its own QApplication, so this test runs in a
 // process of its own without the shared test main.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 solmira_add_test(AudioQueueTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioQueueTest.cpp
     LIBRARIES solmira_platform_audio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioRealTime.h"
@@ -365,7 +366,7 @@ TEST_F(AudioQueueTest, WithoutADeviceToOpenPlaysOnSilentlyAndSaysSoOnce)
     const std::string messages = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(first && second);
     // One line of our own, none of the sound servers' own noise.
-    EXPECT_EQ(messages, "Solmira: no audio output device could be opened; playing without sound.\n");
+    EXPECT_EQ(messages, "solmira: no audio output device could be opened; playing without sound.\n");
     // The silent clock plays the buffers in real time and asks for more.
     EXPECT_EQ(first->start(), platform::kAudioQueueNoError);
     EXPECT_TRUE(waitFor([&] { return source.callbacks.load() > 7; }));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A change to a view repaints where it can show and no more: a turning
 // picture beneath a still opaque one only where it shows through, and a
 // mostly clear picture only round its visible pixels.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command-line parser, before any application object exists.
 solmira_add_test(CommandLineTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandLineTest.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a person types it: what each choice gives the
 // program, and what a wrong one says. Needs no application object.
 
@@ -113,6 +114,16 @@ TEST(CommandLine, AWrongArgumentSaysWhatIsWrongInOneLineThenTheUsage)
         { { "--scratch", "--latency", "low" }, "solmira: --scratch needs a value (MODE)" },
         { { "--scratch", "turntablist" }, "solmira: --scratch takes 'classic' or 'vinyl', not 'turntablist'" },
         { { "record.wav" }, "solmira: unexpected argument 'record.wav'" },
+        // Only what the server can bind: four numbers of 0 to 255.
+        { { "--transfer-address", "banana" },
+          "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not 'banana'" },
+        { { "--transfer-address", "999.1.1.1" },
+          "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not '999.1.1.1'" },
+        { { "--transfer-address=" }, "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not ''" },
+        { { "--transfer-address", "" }, "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not ''" },
+        { { "--transfer-address", "192.168.1" },
+          "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not '192.168.1'" },
+        { { "--transfer-address", "::1" }, "solmira: --transfer-address takes an IPv4 address such as 192.168.1.20, not '::1'" },
     };
     for (const Case& c : cases) {
         Parsed parsed = parse(c.arguments);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opaque pictures drawn above other views hide them: the drawing beneath
 // leaves out what they cover, and the result must look exactly as if
 // everything had been drawn.

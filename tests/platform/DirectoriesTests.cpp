@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The defaults are read before any test points the directories elsewhere:
 // the override holds for the rest of the process, so it comes last.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a screen of twice the usual pixel density the window keeps its size in
 // logical pixels (960 x 640 in landscape) and draws at the screen's own
 // pixels, so pictures made at a higher density stay sharp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The motion thread runs for the whole process and keeps queueing display
 // steps while the application goes away; that must be harmless, and a later
 // application must still get the requests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen drawing into a new picture needs no window, so any thread may do
 // it, and pictures are shared between view trees.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The platform layer's core: views, the window and its input, pictures,
 # timers, the main thread and the directories.
 solmira_add_test(PlatformViewTests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One QApplication for the whole test run, made before any test and gone
 // after the last, so that windows, timers and painting work in every test.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The platform layer's widgets, driven through a landscape window.
 solmira_add_test(PlatformWidgetTests
     SOURCES

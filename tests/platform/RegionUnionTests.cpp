@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The union of many rectangles built in one sweep must be the very region
 // that adding them one by one gives: the repaint of a turned picture is
 // clipped by it, so a missing pixel would be left stale on the screen.

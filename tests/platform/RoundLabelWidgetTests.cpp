@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A name set inside a round record label: broken between words, each line
 // inside the circle, shortened with "…" only when it cannot fit.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drawing view trees: what opaque pictures cover is left out beneath them.
 solmira_add_test(PlatformCoverTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp

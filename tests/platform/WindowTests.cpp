@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingView.h"
 
 #include "platform/screen/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual page and the README describe the program that is built: every
 // option that --help lists and every shortcut it names is in both.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bounded soak of the whole deck as the program builds it, headless, with
 // its own motion thread and a capture sink in place of the sound card:
 // round after round every tab is opened and closed, records are chosen from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record uploaded and deleted through the upload page in a real browser
 // (Debian's chromium, driven by playwright-core), while the deck, the
 // program's own in its window, is answered through synthetic touches on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/transfer/TransferTestSupport.h"
 
 #include "library/TTFilePicker.h"
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <numbers>
 #include <thread>
@@ -307,7 +309,15 @@ TEST_F(Server, ReopeningRightAfterServingStartsAgain)
     }
 }
 
-TEST_F(Server, AnotherListenerOnThePortGivesTheNetworkError)
+// The name the kernel keeps for this test program, as a port's holder is told.
+std::string ownProgramName()
+{
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    return name;
+}
+
+TEST_F(Server, AnotherListenerOnThePortGivesTheNetworkErrorNamingIt)
 {
     stop();
     int other = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -323,12 +333,26 @@ TEST_F(Server, AnotherListenerOnThePortGivesTheNetworkError)
     EXPECT_FALSE(open());
     ASSERT_TRUE(transfer().alert());
     EXPECT_EQ(transfer().alert()->title(), "Network error");
-    EXPECT_EQ(transfer().alert()->message(), "Solmira couldn't start its file transfer server. Please try again in a minute.");
+    EXPECT_EQ(transfer().alert()->message(), "Solmira couldn't start its file transfer server: port 8080 of 127.0.0.2 is held by "
+            + ownProgramName() + " (process " + std::to_string(::getpid()) + ").");
     EXPECT_EQ(transfer().alert()->buttonTitles(), (std::vector<std::string> { "OK" }));
     EXPECT_EQ(transfer().infoText()->text(), "");
     transfer().alert()->pressButton(0);
     EXPECT_EQ(owner().dismissedAlerts, 1) << "the owner is the network alert's delegate";
     ::close(other);
+}
+
+TEST_F(Server, AnAddressThatIsNotThisMachinesIsNamed)
+{
+    stop();
+    // Kept for documentation, never given to a machine.
+    TTFileTransfer::setTransferAddress("192.0.2.1");
+    EXPECT_FALSE(open());
+    ASSERT_TRUE(transfer().alert());
+    EXPECT_EQ(transfer().alert()->title(), "Network error");
+    EXPECT_EQ(transfer().alert()->message(),
+        "Solmira couldn't start its file transfer server: 192.0.2.1 is not an address of this machine.");
+    transfer().alert()->pressButton(0);
 }
 
 TEST_F(Server, AnIPv6AddressCannotBeServed)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/network/NetworkInterfaces.h"
 #include "tests/audio/TemporaryDirectory.h"
 #include "transfer/TTFileTransfer.h"

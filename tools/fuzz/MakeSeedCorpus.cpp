@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a few small records of each kind the record reader meets into the
 // directory given as the only argument: a starting point for the fuzzer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploaded files from the network end up in the record reader: any bytes
 // must open (or be refused) and read without a memory fault, undefined
 // behaviour or a read that overruns what was asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Anyone on the network can send the upload server any bytes: the line
 // reader's rule, the request-line routing, the multipart head and the search
 // for the end of the file's data must take them without a memory fault or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploads a record through the upload page in Debian's chromium, then
 // deletes it through its link, as a person at a laptop would. The deck's
 // questions are answered by the test that runs this script.
