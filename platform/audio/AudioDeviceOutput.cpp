@@ -249,6 +249,10 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
     output->m_stream = stream;
     output->m_name = deviceName(device);
     output->awaitFirstPeriods();
+    // The render runs on the device's callback thread, which the device
+    // library made: it is asked real-time priority for once it is known.
+    if (output->callbackThread() != 0)
+        requestRealTimeScheduling(output->callbackThread());
     outputs.byName.emplace(name, output);
     output->m_watch = std::thread([output] { output->watch(); });
     return output;

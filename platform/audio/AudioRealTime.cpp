@@ -2,6 +2,7 @@
 #include "platform/audio/AudioRealTime.h"
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioThreadScheduling.h"
 #include "platform/audio/ThreadRealTime.h"
 
 #include <atomic>
@@ -58,10 +59,14 @@ void flushSubnormalsToZero()
 #endif
 }
 
-bool requestRealTimeScheduling()
+bool requestRealTimeScheduling(int threadId)
 {
     assertNotOnAudioRealTimeThread("requestRealTimeScheduling");
-    ThreadRealTime system;
+    if (threadId == 0)
+        threadId = currentThreadId();
+    if (schedulingOfThread(threadId).realTime)
+        return true;
+    ThreadRealTime system(threadId);
     const RealTimeGrant grant = requestRealTimePriority(system, kRealTimePriority);
     // Every sound thread asks; the first answer stands for them all.
     static std::atomic<bool> told { false };

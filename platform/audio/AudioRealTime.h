@@ -32,14 +32,18 @@ private:
 // times slower: an audio thread must not slow down when the music stops.
 void flushSubnormalsToZero();
 
-// Asks the system to run the calling thread first-in first-out at a modest
-// real-time priority, above every normal thread and below the sound
-// server's own: itself where it may, else through RealtimeKit. Answers
-// whether it was granted; where it is refused (no privilege, no real-time
-// budget) the thread runs on at normal priority. The first answer is said
-// once on the console. Every real-time thread calls it at its start,
-// before it marks itself: the request may wait for the system bus.
-bool requestRealTimeScheduling();
+// Asks the system to run the thread with system-wide id `threadId` (the
+// calling thread's by default) first-in first-out at a modest real-time
+// priority, above every normal thread and below the sound server's own:
+// itself where it may, else through RealtimeKit. A thread already running
+// real-time (a sound server's client thread) keeps what it has. Answers
+// whether it runs real-time; where it is refused (no privilege, no
+// real-time budget) the thread runs on at normal priority. The first answer
+// is said once on the console. Called from a thread that is not marked
+// real-time: the request may wait for the system bus. Each real-time thread
+// of our own asks at its start; the device's callback thread is asked for
+// once the device has called.
+bool requestRealTimeScheduling(int threadId = 0);
 
 // Debug builds: aborts naming `operation` when called on a marked thread.
 void assertNotOnAudioRealTimeThread(const char* operation);

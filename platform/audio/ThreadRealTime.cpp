@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/ThreadRealTime.h"
 
-#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <systemd/sd-bus.h>
@@ -22,6 +21,11 @@ constexpr uint64_t kBusTimeoutMicroseconds = 2'000'000;
 
 }
 
+ThreadRealTime::ThreadRealTime(int threadId)
+    : m_threadId(threadId)
+{
+}
+
 ThreadRealTime::~ThreadRealTime()
 {
     if (m_bus)
@@ -32,7 +36,8 @@ bool ThreadRealTime::setFifoPriority(int priority)
 {
     sched_param parameters {};
     parameters.sched_priority = std::min(priority, sched_get_priority_max(SCHED_FIFO));
-    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameters) == 0;
+    // On Linux a thread's own scheduling is set by its system-wide id.
+    return sched_setscheduler(m_threadId, SCHED_FIFO, &parameters) == 0;
 }
 
 int ThreadRealTime::rtprioLimit()
@@ -81,7 +86,7 @@ bool ThreadRealTime::makeThreadRealtime(int priority)
         return false;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     const int answer = sd_bus_call_method(m_bus, kService, kPath, kInterface, "MakeThreadRealtimeWithPID", &error,
-        nullptr, "ttu", uint64_t(getpid()), uint64_t(gettid()), uint32_t(priority));
+        nullptr, "ttu", uint64_t(getpid()), uint64_t(m_threadId), uint32_t(priority));
     sd_bus_error_free(&error);
     return answer >= 0;
 }

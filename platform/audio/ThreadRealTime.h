@@ -7,14 +7,15 @@ typedef struct sd_bus sd_bus;
 
 namespace platform {
 
-// The calling thread's real-time means on this machine: pthreads for the
-// scheduler, getrlimit/setrlimit for the limits, and RealtimeKit
+// One thread's real-time means on this machine: the scheduler, the
+// process's limits (getrlimit/setrlimit), and RealtimeKit
 // (org.freedesktop.RealtimeKit1) on the system bus, which is opened on the
-// first question to it. Blocking: for a thread's start, before it is marked
-// real-time.
+// first question to it. The thread is the calling one, or another of the
+// process by its system-wide id (the sound device's callback thread, which
+// is the device library's). Blocking: never on a real-time thread.
 class ThreadRealTime final : public RealTimeSystem {
 public:
-    ThreadRealTime() = default;
+    explicit ThreadRealTime(int threadId);
     ~ThreadRealTime() override;
     ThreadRealTime(const ThreadRealTime&) = delete;
     ThreadRealTime& operator=(const ThreadRealTime&) = delete;
@@ -26,6 +27,7 @@ public:
     bool makeThreadRealtime(int priority) override;
 
 private:
+    int m_threadId;
     sd_bus* m_bus { nullptr };
 };
 
