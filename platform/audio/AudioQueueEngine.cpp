@@ -48,7 +48,7 @@ void tellWhenThePeriodOutlastsTheQueue(uint32_t periodFrames, double sinkRate, u
     if (periodFrames == 0 || queuedFrames == 0 || periodFrames / sinkRate <= queuedFrames / streamRate || told.exchange(true))
         return;
     const double milliseconds = 1000 * (periodFrames / sinkRate + queuedFrames / streamRate);
-    std::printf("Solmira: the output takes %u frames at a time, more than the %u queued; sound follows a move by "
+    std::printf("solmira: the output takes %u frames at a time, more than the %u queued; sound follows a move by "
                 "about %.0f ms.\n",
         unsigned(periodFrames), unsigned(queuedFrames), milliseconds);
     std::fflush(stdout);

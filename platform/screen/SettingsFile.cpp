@@ -104,7 +104,7 @@ bool SettingsFile::setValue(const std::string& key, const std::string& text)
     }
     if (!m_toldWriteFailure) {
         m_toldWriteFailure = true;
-        std::fprintf(stderr, "Solmira: could not save the settings in %s.\n", m_path.c_str());
+        std::fprintf(stderr, "solmira: could not save the settings in %s.\n", m_path.c_str());
     }
     return false;
 }
@@ -120,7 +120,7 @@ void SettingsFile::warnOnce(const std::string& what)
     if (m_warned)
         return;
     m_warned = true;
-    std::fprintf(stderr, "Solmira: the settings in %s %s; using the defaults.\n", m_path.c_str(), what.c_str());
+    std::fprintf(stderr, "solmira: the settings in %s %s; using the defaults.\n", m_path.c_str(), what.c_str());
 }
 
 // The user changed a choice after the file was found damaged: it is written

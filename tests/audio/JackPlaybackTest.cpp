@@ -145,7 +145,7 @@ TEST_F(JackPlayback, PlaysARecordSampleForSampleAtLowLatencyWhateverThePeriod)
     platform::AudioOutput::useLowLatency(false);
     expectHeardSampleForSample(record);
     player->stop();
-    const std::string line = "Solmira: the output takes " + std::to_string(kPeriod) + " frames at a time, more than the "
+    const std::string line = "solmira: the output takes " + std::to_string(kPeriod) + " frames at a time, more than the "
         + std::to_string(kLowQueueFrames) + " queued; sound follows a move by about ";
     if (kPeriod > kLowQueueFrames)
         EXPECT_EQ(said.rfind(line, 0), 0u) << said;
