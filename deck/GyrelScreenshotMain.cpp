@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // solmira_screenshot [--effects] PATH: renders the deck as the program shows
 // it, with a demo record on the platter and the motor running, into a PNG
 // picture; with --effects, the effects screen opened over it. It runs on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window hands a touch's phases on: each as it comes, with the
 // device's own point and time stamp, none held back.
 

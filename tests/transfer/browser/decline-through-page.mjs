@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Uploads each file through the upload page in Debian's chromium and
 // expects the page back each time, whatever the deck answers or refuses:
 // a declined or too large upload must not end in a reset, nor make the
