@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/TTAudioBuffer.h"
+#include "audio/TTAudioEngineState.h"
 #include "audio/TTEffectsDelegate.h"
 #include "motion/TTSpeedHandlerAudioDelegate.h"
 #include "platform/audio/AudioQueue.h"
@@ -79,6 +80,14 @@ public:
     float resonance() const;
     void setEffects(bool effectsOn) override;
     bool areEffectsOn() const;
+
+    // How the record is read between its frames: as chosen when it was
+    // loaded, whatever is chosen since. Any thread, once load has returned.
+    TTResampler resampler() const
+    {
+        const TTAudioBuffer* buffer = currentBuffer();
+        return buffer && buffer->marginSamples > 0 ? TTResampler::sinc : TTResampler::nearest;
+    }
 
     bool isPlaying() const { return m_playing.load(std::memory_order_relaxed); }
     // Whether the loading thread has the record in memory around the play

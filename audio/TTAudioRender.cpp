@@ -195,8 +195,9 @@ void TTAudioRender(void* userData, platform::AudioQueue* queue, platform::AudioQ
         return;
     }
     const uint32_t frames = capacity / kBytesPerFrame;
-    // Interpolating needs the frames either side of the window.
-    if (engine.resampler.load(relaxed) == TTResampler::sinc && player.currentBuffer()->marginSamples > 0)
+    // A record reads as it was loaded: interpolating needs the frames either
+    // side of the window, which only a buffer made for it holds.
+    if (player.resampler() == TTResampler::sinc)
         renderBuffer<InterpolatedFrame>(player, output, frames, engine);
     else
         renderBuffer<NearestFrame>(player, output, frames, engine);

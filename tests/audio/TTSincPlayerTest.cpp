@@ -82,6 +82,43 @@ INSTANTIATE_TEST_SUITE_P(Speeds, TTSincPlayerTone,
     testing::Values(ToneCase { 1000, 1.01f, -80 }, ToneCase { 5000, 1.01f, -70 }, ToneCase { 10000, 1.01f, -60 },
         ToneCase { 1000, 0.75f, -80 }, ToneCase { 5000, 0.75f, -70 }, ToneCase { 10000, 0.75f, -60 }));
 
+// A choice made while a record plays is for the next one: the record on the
+// deck reads as it was loaded, its buffer made with or without the frames
+// interpolation needs. A 10 kHz tone at 1.01 is clean only between frames.
+TEST_F(TTSincPlayer, ARecordKeepsTheResamplerItWasLoadedWith)
+{
+    struct Case {
+        TTResampler loadedWith;
+        TTResampler chosenSince;
+        bool clean;
+    };
+    constexpr int rate = 44100;
+    for (const Case c : { Case { TTResampler::sinc, TTResampler::nearest, true },
+             Case { TTResampler::nearest, TTResampler::sinc, false } }) {
+        SCOPED_TRACE(c.clean ? "loaded interpolating" : "loaded nearest");
+        audioEngineState().resampler.store(c.loadedWith);
+        playback::Deck fresh;
+        const auto path = directory.file(c.clean ? "sinc.wav" : "nearest.wav");
+        ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 2,
+            tone_measures::stereoSine(10000, 0.5, 3 * rate, rate)));
+        ASSERT_TRUE(fresh.load(path));
+        audioEngineState().resampler.store(c.chosenSince);
+        EXPECT_EQ(fresh.player().resampler(), c.loadedWith);
+
+        audioEngineState().audioCurrentSpeed.store(1.01f);
+        fresh.player().setSpeed(1.01f);
+        const auto from = 3 * uint64_t(rate * 0.12) + uint64_t(rate / 2 / 1.01 + 2000);
+        ASSERT_TRUE(fresh.hearUntil(from + rate));
+        std::vector<double> heard = tone_measures::channel(fresh.heard(), 0, from);
+        heard.resize(rate);
+        const double noise = tone_measures::spectralThdPlusNoiseDecibels(heard, 10000 * 1.01, rate);
+        if (c.clean)
+            EXPECT_LT(noise, -60);
+        else
+            EXPECT_GT(noise, -40);
+    }
+}
+
 // A slow drag at a tenth of normal speed: the sound is a smooth low tone at
 // the slow-speed gain, with none of the staircase of repeated frames.
 TEST_F(TTSincPlayer, DragsSlowlyWithoutRoughness)
