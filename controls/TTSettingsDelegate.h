@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/screen/CommandLine.h"
+
 #include <string>
 
 // What the settings screen asks of its owner, each when the user picks it.
@@ -11,6 +13,9 @@ public:
     // An output as the list names it; empty for the system's default.
     virtual void settingsChoseOutput(const std::string& output) = 0;
     virtual void settingsChoseLowLatency(bool low) = 0;
+    // For the records put on the deck from now on.
+    virtual void settingsChoseResampler(platform::ResamplerMode resampler) = 0;
+    virtual void settingsChoseScratch(platform::ScratchMode scratch) = 0;
     virtual void settingsChoseFullScreen(bool fullScreen) = 0;
     // The user is done: the owner takes the screen away.
     virtual void settingsDone() = 0;

@@ -26,15 +26,24 @@ constexpr double usualRate = 44100;
 
 // Where things are as a person sees the panel: u across from the left, v
 // down from the top, in points (the panel is 430 by 320 on the screen).
-constexpr platform::Rect titleArea { 14, 10, 200, 28 };
+// The pairs of choices stand one under the other in the right column, each
+// under its caption; full screen, a switch of the window's, is up by Done.
+constexpr platform::Rect titleArea { 14, 10, 120, 28 };
+constexpr platform::Rect fullScreenArea { 150, 8, 180, 34 };
 constexpr platform::Rect doneArea { 336, 8, 84, 34 };
 constexpr platform::Rect outputCaptionArea { 14, 46, 192, 20 };
 constexpr platform::Rect outputListArea { 14, 68, 192, 242 };
-constexpr platform::Rect latencyCaptionArea { 220, 46, 200, 20 };
-constexpr platform::Rect standardArea { 220, 68, 100, 34 };
-constexpr platform::Rect lowArea { 326, 68, 94, 34 };
-constexpr platform::Rect fullScreenArea { 220, 112, 200, 34 };
-constexpr platform::Rect stateArea { 220, 156, 200, 110 };
+constexpr float pairPitch = 56;
+constexpr platform::Rect captionArea { 220, 46, 200, 18 };
+constexpr platform::Rect leftChoiceArea { 220, 66, 97, 30 };
+constexpr platform::Rect rightChoiceArea { 323, 66, 97, 30 };
+constexpr platform::Rect stateArea { 220, 46 + 3 * pairPitch, 200, 310 - (46 + 3 * pairPitch) };
+
+// The area of `pair` (0 for the first) as `first` has it.
+platform::Rect inPair(platform::Rect first, int pair)
+{
+    return { first.x(), first.y() + float(pair) * pairPitch, first.width(), first.height() };
+}
 
 constexpr platform::Color chosenTitle { 1.0f, 0.62f, 0.2f, 1 };
 constexpr platform::Color panelColor { 0.13f, 0.13f, 0.15f, 1 };
@@ -67,6 +76,13 @@ std::string shownName(const std::string& output)
     return output.substr(0, space) + output.substr(colon);
 }
 
+// A pair of buttons with the chosen one's title in the chosen colour.
+void showPair(platform::Button& left, platform::Button& right, bool rightChosen)
+{
+    left.setTitleColor(rightChosen ? platform::Color::white() : chosenTitle);
+    right.setTitleColor(rightChosen ? chosenTitle : platform::Color::white());
+}
+
 std::string milliseconds(double seconds)
 {
     return std::to_string(std::lround(seconds * 1000)) + " ms";
@@ -82,12 +98,22 @@ TTSettingsView::TTSettingsView(platform::Rect frame, TTSettingsDelegate* delegat
     m_view->setBackgroundColor(panelColor);
     addLabel(titleArea, "Settings", 18, true);
     addLabel(outputCaptionArea, "Output", 13, true);
-    addLabel(latencyCaptionArea, "Latency", 13, true);
+    addLabel(inPair(captionArea, 0), "Latency", 13, true);
+    addLabel(inPair(captionArea, 1), "Resampler", 13, true);
+    addLabel(inPair(captionArea, 2), "Scratch", 13, true);
     addOutputList(outputListArea);
-    m_standardButton = addButton(standardArea, [this] { chooseLatency(false); });
+    m_standardButton = addButton(inPair(leftChoiceArea, 0), [this] { chooseLatency(false); });
     m_standardButton->setTitle("Standard");
-    m_lowButton = addButton(lowArea, [this] { chooseLatency(true); });
+    m_lowButton = addButton(inPair(rightChoiceArea, 0), [this] { chooseLatency(true); });
     m_lowButton->setTitle("Low");
+    m_nearestButton = addButton(inPair(leftChoiceArea, 1), [this] { chooseResampler(platform::ResamplerMode::nearest); });
+    m_nearestButton->setTitle("Nearest");
+    m_sincButton = addButton(inPair(rightChoiceArea, 1), [this] { chooseResampler(platform::ResamplerMode::sinc); });
+    m_sincButton->setTitle("Sinc");
+    m_classicButton = addButton(inPair(leftChoiceArea, 2), [this] { chooseScratch(platform::ScratchMode::classic); });
+    m_classicButton->setTitle("Classic");
+    m_vinylButton = addButton(inPair(rightChoiceArea, 2), [this] { chooseScratch(platform::ScratchMode::vinyl); });
+    m_vinylButton->setTitle("Vinyl");
     m_fullScreenButton = addButton(fullScreenArea, [this] {
         m_choices.fullScreen = !m_choices.fullScreen;
         showChoices();
@@ -166,10 +192,32 @@ void TTSettingsView::chooseLatency(bool low)
     refresh();
 }
 
+void TTSettingsView::chooseResampler(platform::ResamplerMode resampler)
+{
+    if (resampler == m_choices.resampler)
+        return;
+    m_choices.resampler = resampler;
+    showChoices();
+    if (m_delegate)
+        m_delegate->settingsChoseResampler(resampler);
+    refresh();
+}
+
+void TTSettingsView::chooseScratch(platform::ScratchMode scratch)
+{
+    if (scratch == m_choices.scratch)
+        return;
+    m_choices.scratch = scratch;
+    showChoices();
+    if (m_delegate)
+        m_delegate->settingsChoseScratch(scratch);
+}
+
 void TTSettingsView::showChoices()
 {
-    m_standardButton->setTitleColor(m_choices.lowLatency ? platform::Color::white() : chosenTitle);
-    m_lowButton->setTitleColor(m_choices.lowLatency ? chosenTitle : platform::Color::white());
+    showPair(*m_standardButton, *m_lowButton, m_choices.lowLatency);
+    showPair(*m_nearestButton, *m_sincButton, m_choices.resampler == platform::ResamplerMode::sinc);
+    showPair(*m_classicButton, *m_vinylButton, m_choices.scratch == platform::ScratchMode::vinyl);
     m_fullScreenButton->setTitle(m_choices.fullScreen ? "Full screen: on" : "Full screen: off");
     m_fullScreenButton->setTitleColor(m_choices.fullScreen ? chosenTitle : platform::Color::white());
     // An output given by a short name ("jack") is shown by what it opened.
@@ -205,7 +253,21 @@ std::string TTSettingsView::stateText() const
         text += "yes (" + state.scheduling.policy + " " + std::to_string(state.scheduling.priority) + ")";
     else
         text += "no (" + state.scheduling.policy + ")";
-    return text;
+    return text + "\n" + resamplerText(player.get());
+}
+
+// What the record on the deck reads with; a choice made since is for the
+// next one.
+std::string TTSettingsView::resamplerText(const TTAudioPlayer* player) const
+{
+    const std::string chosen = platform::resamplerName(m_choices.resampler);
+    if (!player)
+        return "Resampler: " + chosen + " (next record)";
+    const std::string playing = platform::resamplerName(
+        player->resampler() == TTResampler::sinc ? platform::ResamplerMode::sinc : platform::ResamplerMode::nearest);
+    if (playing == chosen)
+        return "Resampler: " + playing;
+    return "Resampler: " + playing + " (next: " + chosen + ")";
 }
 
 void TTSettingsView::refresh()

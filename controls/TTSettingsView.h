@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/screen/CommandLine.h"
 #include "platform/screen/Geometry.h"
 #include "platform/screen/TableView.h"
 
@@ -20,10 +21,12 @@ class View;
 }
 
 // The settings screen, over the deck beside the tab strip: the output from
-// the list of outputs, the standard or low latency and full screen, which
-// it hands to its owner; and what is open now: the output with its rate and
-// period, the latency in ms and whether the audio thread runs at real-time
-// priority, read again every second while it is shown. Main thread.
+// the list of outputs, the standard or low latency, the nearest-frame or
+// sinc resampler, the classic or vinyl scratch and full screen, which it
+// hands to its owner; and what is open now: the output with its rate and
+// period, the latency in ms, whether the audio thread runs at real-time
+// priority and how the record on the deck is read, read again every second
+// while it is shown. Main thread.
 class TTSettingsView final : public platform::TableViewDataSource, public platform::TableViewDelegate {
 public:
     // What is chosen when the screen opens, and what it needs to tell the
@@ -31,6 +34,8 @@ public:
     struct Choices {
         std::string output;
         bool lowLatency { false };
+        platform::ResamplerMode resampler { platform::ResamplerMode::nearest };
+        platform::ScratchMode scratch { platform::ScratchMode::classic };
         bool fullScreen { false };
         // The record's player on the deck, if there is one.
         std::weak_ptr<TTAudioPlayer> player;
@@ -58,6 +63,10 @@ public:
     const std::vector<std::string>& outputs() const { return m_outputs; }
     const std::shared_ptr<platform::Button>& standardButton() const { return m_standardButton; }
     const std::shared_ptr<platform::Button>& lowButton() const { return m_lowButton; }
+    const std::shared_ptr<platform::Button>& nearestButton() const { return m_nearestButton; }
+    const std::shared_ptr<platform::Button>& sincButton() const { return m_sincButton; }
+    const std::shared_ptr<platform::Button>& classicButton() const { return m_classicButton; }
+    const std::shared_ptr<platform::Button>& vinylButton() const { return m_vinylButton; }
     const std::shared_ptr<platform::Button>& fullScreenButton() const { return m_fullScreenButton; }
     const std::shared_ptr<platform::Button>& doneButton() const { return m_doneButton; }
     const std::shared_ptr<platform::Label>& stateLabel() const { return m_stateLabel; }
@@ -68,6 +77,9 @@ private:
     std::shared_ptr<platform::Button> addButton(platform::Rect upright, std::function<void()> action);
     void addOutputList(platform::Rect upright);
     void chooseLatency(bool low);
+    void chooseResampler(platform::ResamplerMode resampler);
+    void chooseScratch(platform::ScratchMode scratch);
+    std::string resamplerText(const TTAudioPlayer* player) const;
     void showChoices();
     std::string stateText() const;
     void scheduleRefresh();
@@ -81,6 +93,10 @@ private:
     std::shared_ptr<platform::TableView> m_outputList;
     std::shared_ptr<platform::Button> m_standardButton;
     std::shared_ptr<platform::Button> m_lowButton;
+    std::shared_ptr<platform::Button> m_nearestButton;
+    std::shared_ptr<platform::Button> m_sincButton;
+    std::shared_ptr<platform::Button> m_classicButton;
+    std::shared_ptr<platform::Button> m_vinylButton;
     std::shared_ptr<platform::Button> m_fullScreenButton;
     std::shared_ptr<platform::Button> m_doneButton;
     std::shared_ptr<platform::Label> m_stateLabel;

@@ -4,6 +4,7 @@
 
 #include "deck/GyrelViewController.h"
 
+#include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTSettingsView.h"
 #include "deck/GyrelLogoButton.h"
@@ -30,6 +31,8 @@ void GyrelViewController::openSettings()
     TTSettingsView::Choices choices;
     choices.output = platform::AudioOutput::deviceSinkName();
     choices.lowLatency = platform::AudioOutput::isLowLatency();
+    choices.resampler = resampler();
+    choices.scratch = m_scratchMode;
     choices.fullScreen = m_outlets.window && m_outlets.window->isFullScreen();
     choices.player = m_audioPlayer;
     m_settingsView = std::make_shared<TTSettingsView>(panelFrame(), this, std::move(choices));
@@ -57,6 +60,29 @@ void GyrelViewController::settingsChoseLowLatency(bool low)
     platform::AudioOutput::useLowLatency(low);
     reopenOutput();
     save("latency", platform::latencyName(low ? platform::LatencyMode::low : platform::LatencyMode::standard));
+}
+
+void GyrelViewController::settingsChoseResampler(platform::ResamplerMode mode)
+{
+    setResampler(mode);
+    save("resampler", platform::resamplerName(mode));
+}
+
+void GyrelViewController::settingsChoseScratch(platform::ScratchMode mode)
+{
+    setScratchMode(mode);
+    save("scratch", platform::scratchName(mode));
+}
+
+void GyrelViewController::setResampler(platform::ResamplerMode mode)
+{
+    audioEngineState().resampler.store(mode == platform::ResamplerMode::sinc ? TTResampler::sinc : TTResampler::nearest);
+}
+
+platform::ResamplerMode GyrelViewController::resampler()
+{
+    return audioEngineState().resampler.load() == TTResampler::sinc ? platform::ResamplerMode::sinc
+                                                                   : platform::ResamplerMode::nearest;
 }
 
 void GyrelViewController::settingsChoseFullScreen(bool fullScreen)

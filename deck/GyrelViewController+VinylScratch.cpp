@@ -23,6 +23,16 @@ constexpr double longestCarrySeconds = 0.1;
 
 }
 
+void GyrelViewController::setScratchMode(platform::ScratchMode mode)
+{
+    if (mode == m_scratchMode)
+        return;
+    // A grip is let go the way it was taken.
+    if (m_touchInfo.theTouch)
+        endTouch();
+    m_scratchMode = mode;
+}
+
 void GyrelViewController::gripRecord()
 {
     TTSpeedHandler* speedHandler = m_outlets.speedHandler.get();

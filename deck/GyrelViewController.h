@@ -124,6 +124,8 @@ public:
     void closeSettings();
     void settingsChoseOutput(const std::string& output) override;
     void settingsChoseLowLatency(bool low) override;
+    void settingsChoseResampler(platform::ResamplerMode resampler) override;
+    void settingsChoseScratch(platform::ScratchMode scratch) override;
     void settingsChoseFullScreen(bool fullScreen) override;
     void settingsDone() override;
 
@@ -152,9 +154,14 @@ public:
     void touchIsAHold();
     void invalidateAndRemoveHoldTimer();
     // How a finger on the record moves it: by its speed (classic), or by its
-    // angle, the record staying under the finger (vinyl).
-    void setScratchMode(platform::ScratchMode mode) { m_scratchMode = mode; }
+    // angle, the record staying under the finger (vinyl). A finger holding
+    // the record when it changes is let go.
+    void setScratchMode(platform::ScratchMode mode);
     platform::ScratchMode scratchMode() const { return m_scratchMode; }
+    // How the records put on the deck from now on are read between their
+    // frames; the one on the deck keeps how it was loaded.
+    static void setResampler(platform::ResamplerMode mode);
+    static platform::ResamplerMode resampler();
 
     // State, for the interface description, the tools and the tests.
     const Outlets& outlets() const { return m_outlets; }

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "audio/TTAudioEngineState.h"
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelInterface.h"
 #include "deck/GyrelViewController.h"
@@ -37,8 +36,7 @@ int main(int argc, char** argv)
     platform::AudioOutput::useDeviceSink(options.output);
     alertWhenTheOutputIsLost();
     platform::AudioOutput::useLowLatency(options.latency == platform::LatencyMode::low);
-    audioEngineState().resampler.store(
-        options.resampler == platform::ResamplerMode::sinc ? TTResampler::sinc : TTResampler::nearest);
+    GyrelViewController::setResampler(options.resampler);
     TTFileTransfer::setTransferAddress(commandLine.options.transferAddress);
 
     // The platform's loop loads the interface description (which makes the

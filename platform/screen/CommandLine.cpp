@@ -279,6 +279,16 @@ std::string latencyName(LatencyMode mode)
     return (mode == LatencyMode::low ? latencyLow : latencyStandard).toStdString();
 }
 
+std::string resamplerName(ResamplerMode mode)
+{
+    return (mode == ResamplerMode::sinc ? resamplerSinc : resamplerNearest).toStdString();
+}
+
+std::string scratchName(ScratchMode mode)
+{
+    return (mode == ScratchMode::vinyl ? scratchVinyl : scratchClassic).toStdString();
+}
+
 int listOutputs(const std::vector<std::string>& outputs)
 {
     if (outputs.empty())

@@ -43,14 +43,18 @@ class SettingsFile;
 
 // Reads the program's arguments. Needs no display and no application object,
 // so --help and a wrong option answer where no window can be opened. A
-// remembered choice (the output and the latency, each saved under its
-// option's name as the text the option takes) that the arguments leave out
-// takes its value from `saved` when there is one; an option given on the
-// command line holds for this run and is not saved.
+// remembered choice (the output, the latency, the resampler and the scratch,
+// each saved under its option's name as the text the option takes) that the
+// arguments leave out takes its value from `saved` when there is one; an
+// option given on the command line holds for this run and is not saved.
 CommandLineResult parseCommandLine(int argc, char** argv, SettingsFile* saved = nullptr);
 
 // What --latency takes for `mode`: "standard" or "low".
 std::string latencyName(LatencyMode mode);
+// What --resampler takes for `mode`: "nearest" or "sinc".
+std::string resamplerName(ResamplerMode mode);
+// What --scratch takes for `mode`: "classic" or "vinyl".
+std::string scratchName(ScratchMode mode);
 
 // --list-outputs: the outputs, one a line, or a line on standard error
 // saying that none was found. Answers the exit status, 0.

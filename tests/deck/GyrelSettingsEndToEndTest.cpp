@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen as a person uses it, headless: synthetic mouse input
 // on the real window opens it from the maker's logo, changes the latency
-// while a record plays and picks an output; the choices reach the sound and
-// the settings file, and the next run finds them, with the window as it was
+// and the resampler while a record plays, the scratch and picks an output;
+// the choices reach the sound, the deck and the settings file, and the next
+// run finds them, with the window as it was
 // left and the last record selected in the list. Every test keeps its
 // settings in a configuration folder of its own.
 
+#include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioPlayer.h"
 #include "controls/TTSettingsView.h"
 #include "controls/TTDeviationSlider.h"
@@ -99,6 +101,7 @@ protected:
         platform::setProgramSettings(nullptr);
         platform::AudioOutput::useDeviceSink();
         platform::AudioOutput::useLowLatency(false);
+        audioEngineState().resampler.store(TTResampler::nearest);
         unsetenv("XDG_CONFIG_HOME");
     }
 
@@ -157,6 +160,16 @@ protected:
         chooseRecord(toneRecord);
         deck->tap(deck->landscapeCenterOf(*deck->interface().startButton));
         ASSERT_TRUE(Deck::waitUntil([&] { return soundsAtTheEnd(capture->recorded()); })) << "the record plays";
+    }
+
+    // What the next run starts with: the options it reads, with the
+    // settings saved by this one.
+    platform::CommandLineOptions nextRunOptions()
+    {
+        platform::SettingsFile next(settingsPath());
+        std::vector<std::string> arguments { "solmira" };
+        std::vector<char*> argv { arguments[0].data(), nullptr };
+        return platform::parseCommandLine(1, argv.data(), &next).options;
     }
 
     void chooseRecord(const std::string& name)
@@ -233,10 +246,62 @@ TEST_F(SettingsEndToEnd, LowLatencyTakesEffectWhileTheRecordPlaysAndIsKept)
 
     // The next run starts with it.
     platform::AudioOutput::useLowLatency(false);
-    platform::SettingsFile next(settingsPath());
-    std::vector<std::string> arguments { "solmira" };
-    std::vector<char*> argv { arguments[0].data(), nullptr };
-    EXPECT_EQ(platform::parseCommandLine(1, argv.data(), &next).options.latency, platform::LatencyMode::low);
+    EXPECT_EQ(nextRunOptions().latency, platform::LatencyMode::low);
+}
+
+TEST_F(SettingsEndToEnd, TheSincResamplerIsForTheNextRecordAndIsKept)
+{
+    startRun();
+    playTone();
+    const std::shared_ptr<TTAudioPlayer> player = controller().audioPlayer();
+    TTSettingsView& settings = openSettings();
+    EXPECT_TRUE(settings.stateLabel()->text().ends_with("\nResampler: nearest")) << settings.stateLabel()->text();
+    tapButton(*settings.sincButton());
+
+    EXPECT_EQ(controller().audioPlayer(), player) << "the same record plays on";
+    EXPECT_EQ(player->resampler(), TTResampler::nearest) << "as it was loaded";
+    EXPECT_NE(settings.stateLabel()->text().find("Resampler: nearest (next: sinc)"), std::string::npos)
+        << settings.stateLabel()->text();
+    EXPECT_NE(contents(settingsPath()).find("resampler=sinc"), std::string::npos) << contents(settingsPath());
+
+    // The next record on the deck reads between its frames; the record list
+    // opens only with the motor stopped.
+    tapButton(*settings.doneButton());
+    deck->tap(deck->landscapeCenterOf(*deck->interface().startButton));
+    Deck::settle();
+    chooseRecord(toneRecord);
+    ASSERT_NE(controller().audioPlayer(), player);
+    EXPECT_EQ(controller().audioPlayer()->resampler(), TTResampler::sinc);
+    EXPECT_TRUE(openSettings().stateLabel()->text().ends_with("\nResampler: sinc"))
+        << controller().settingsView()->stateLabel()->text();
+
+    audioEngineState().resampler.store(TTResampler::nearest);
+    EXPECT_EQ(nextRunOptions().resampler, platform::ResamplerMode::sinc);
+}
+
+TEST_F(SettingsEndToEnd, TheVinylScratchTakesEffectAtOnceAndIsKept)
+{
+    startRun();
+    TTSettingsView& settings = openSettings();
+    EXPECT_EQ(settings.classicButton()->titleColor(), settings.standardButton()->titleColor()) << "shown as chosen";
+    EXPECT_NE(settings.vinylButton()->titleColor(), settings.standardButton()->titleColor());
+    tapButton(*settings.vinylButton());
+    EXPECT_EQ(controller().scratchMode(), platform::ScratchMode::vinyl);
+    EXPECT_EQ(settings.vinylButton()->titleColor(), settings.standardButton()->titleColor());
+    EXPECT_NE(contents(settingsPath()).find("scratch=vinyl"), std::string::npos) << contents(settingsPath());
+    EXPECT_EQ(nextRunOptions().scratch, platform::ScratchMode::vinyl);
+
+    tapButton(*settings.classicButton());
+    EXPECT_EQ(controller().scratchMode(), platform::ScratchMode::classic);
+    EXPECT_NE(contents(settingsPath()).find("scratch=classic"), std::string::npos) << contents(settingsPath());
+    EXPECT_EQ(nextRunOptions().scratch, platform::ScratchMode::classic);
+
+    // Opened again, the screen shows what the deck does.
+    controller().setScratchMode(platform::ScratchMode::vinyl);
+    tapButton(*settings.doneButton());
+    const TTSettingsView& again = openSettings();
+    EXPECT_EQ(again.vinylButton()->titleColor(), again.standardButton()->titleColor());
+    EXPECT_NE(again.classicButton()->titleColor(), again.standardButton()->titleColor());
 }
 
 TEST_F(SettingsEndToEnd, AnOutputPickedFromTheListIsUsedAndKept)
