@@ -69,11 +69,13 @@ void addOptions(QCommandLineParser& parser, const Options& options)
 const char* const settingsHelp =
     "\n"
     "Settings:\n"
-    "  The output and the latency chosen on the settings screen (press the\n"
-    "  SOLMIRA logo), the window's size, place and full screen, and the last\n"
-    "  record chosen are kept in $XDG_CONFIG_HOME/Solmira/solmira.conf\n"
-    "  (~/.config/Solmira/solmira.conf by default). An option given on the\n"
-    "  command line holds for that run only and is not saved.\n";
+    "  The output, the latency, the resampler and the scratch chosen on the\n"
+    "  settings screen (press the SOLMIRA logo), the window's size, place and\n"
+    "  full screen, and the last record chosen are kept in\n"
+    "  $XDG_CONFIG_HOME/Solmira/solmira.conf (~/.config/Solmira/solmira.conf by\n"
+    "  default). A new resampler is for the next record put on the deck. An\n"
+    "  option given on the command line holds for that run only and is not\n"
+    "  saved.\n";
 
 // The deck's keyboard, as --help and the manual page list it.
 const char* const keyboardHelp =

@@ -94,4 +94,44 @@ TEST(SolmiraManual, TheManualPageAndTheReadmeListEveryOptionAndShortcut)
     }
 }
 
+// `text` with every run of white space one space.
+std::string oneLine(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The words after "the" in what `text` says is chosen on the settings
+// screen: from its last paragraph start (`paragraphStart`) before it.
+std::string settingsChoices(const std::string& text, const std::string& paragraphStart)
+{
+    const std::string flat = oneLine(text);
+    const size_t chosen = flat.find(" chosen on the settings screen");
+    if (chosen == std::string::npos)
+        return {};
+    const size_t from = flat.rfind(paragraphStart, chosen);
+    return flat.substr(from == std::string::npos ? 0 : from, chosen - (from == std::string::npos ? 0 : from));
+}
+
+// The choices the settings screen keeps, as --help names them ("the
+// output", ...), are those the manual page and the README say it keeps.
+TEST(SolmiraManual, TheManualPageAndTheReadmeNameEveryChoiceTheSettingsScreenKeeps)
+{
+    const std::string named = settingsChoices(help(), "Settings:");
+    std::set<std::string> choices;
+    const std::regex choice("[Tt]he ([a-z]+)");
+    for (auto match = std::sregex_iterator(named.begin(), named.end(), choice); match != std::sregex_iterator(); ++match)
+        choices.insert((*match)[1]);
+    EXPECT_GE(choices.size(), 4u) << named;
+
+    const std::string manual = settingsChoices(contents(SOLMIRA_SOURCE_DIR "/desktop/solmira.1"), ".PP");
+    const std::string readme = oneLine(contents(SOLMIRA_SOURCE_DIR "/README.md"));
+    const size_t settings = readme.find("**Settings.**");
+    ASSERT_NE(settings, std::string::npos);
+    const std::string readmeSettings = readme.substr(settings, readme.find("**", settings + 14) - settings);
+    for (const std::string& name : choices) {
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual page's settings: " << manual;
+        EXPECT_NE(readmeSettings.find(name), std::string::npos) << name << " is not in the README's settings";
+    }
+}
+
 }
