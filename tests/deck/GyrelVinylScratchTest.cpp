@@ -111,6 +111,25 @@ TEST_F(VinylScratch, TheClassicRuleHoldsNothing)
     up(2 * frame);
 }
 
+// The scratch chosen while a finger holds the record: the hand lets go of
+// it, and the finger, moving on, is followed by the new rule.
+TEST_F(VinylScratch, AChangeOfRuleLetsGoOfTheRecord)
+{
+    spinUp();
+    down(onRecord(10), 0);
+    move(onRecord(30), frame);
+    ASSERT_TRUE(handFollow().isHeld());
+    deck.controller().setScratchMode(platform::ScratchMode::classic);
+    EXPECT_FALSE(handFollow().isHeld());
+    EXPECT_FALSE(deck.speedHandler().vinylOverride()) << "the record is the motor's again";
+
+    move(onRecord(50), 2 * frame);
+    move(onRecord(70), 3 * frame);
+    EXPECT_FALSE(handFollow().isHeld());
+    EXPECT_TRUE(deck.speedHandler().vinylOverride()) << "the finger moves it by its speed";
+    up(4 * frame);
+}
+
 // The demo record playing on a turning platter, heard in real time.
 class VinylScratchOnARecord : public ::testing::Test {
 protected:
