@@ -33,7 +33,7 @@ constexpr platform::Rect fullScreenArea { 150, 8, 180, 34 };
 constexpr platform::Rect doneArea { 336, 8, 84, 34 };
 constexpr platform::Rect outputCaptionArea { 14, 46, 192, 20 };
 constexpr platform::Rect outputListArea { 14, 68, 192, 242 };
-constexpr float pairPitch = 56;
+constexpr float pairPitch = 54;
 constexpr platform::Rect captionArea { 220, 46, 200, 18 };
 constexpr platform::Rect leftChoiceArea { 220, 66, 97, 30 };
 constexpr platform::Rect rightChoiceArea { 323, 66, 97, 30 };
