@@ -73,9 +73,8 @@ const char* const settingsHelp =
     "  settings screen (press the SOLMIRA logo), the window's size, place and\n"
     "  full screen, and the last record chosen are kept in\n"
     "  $XDG_CONFIG_HOME/Solmira/solmira.conf (~/.config/Solmira/solmira.conf by\n"
-    "  default). A new resampler is for the next record put on the deck. An\n"
-    "  option given on the command line holds for that run only and is not\n"
-    "  saved.\n";
+    "  default). A new resampler is for the next record put on the deck. An option\n"
+    "  given on the command line holds for that run only and is not saved.\n";
 
 // The deck's keyboard, as --help and the manual page list it.
 const char* const keyboardHelp =
