@@ -42,7 +42,7 @@ struct TTAudioEngineState {
     std::atomic<uint64_t> filesize { 0 };        // the record's length in bytes
     std::array<std::atomic<int16_t>, 2> lastSample {}; // slow-speed smoothing, left and right
     TTFilterState filter;
-    std::atomic<TTResampler> resampler { TTResampler::nearest }; // main -> loading and output threads
+    std::atomic<TTResampler> resampler { TTResampler::nearest }; // main -> loading thread
 };
 
 // The one set for the process; never destroyed, since a player's threads

@@ -15,6 +15,7 @@ public:
     virtual void settingsChoseLowLatency(bool low) = 0;
     // For the records put on the deck from now on.
     virtual void settingsChoseResampler(platform::ResamplerMode resampler) = 0;
+    // At once: a finger on the record follows it from its next move.
     virtual void settingsChoseScratch(platform::ScratchMode scratch) = 0;
     virtual void settingsChoseFullScreen(bool fullScreen) = 0;
     // The user is done: the owner takes the screen away.
