@@ -4,9 +4,7 @@
 // questions are answered by the test that runs this script.
 //   node upload-through-page.mjs BASE_URL RECORD_PATH
 // Prints one line per step; exits non-zero on the first thing that is wrong.
-import { chromium } from 'playwright-core';
-import fs from 'node:fs';
-import os from 'node:os';
+import { fail, launchBrowser } from './browser.mjs';
 import path from 'node:path';
 
 const [baseUrl, recordPath] = process.argv.slice(2);
@@ -14,27 +12,7 @@ const recordName = path.basename(recordPath);
 const shownName = recordName.replace(/\.[^.]*$/, '');
 const questionTimeout = 120000;
 
-function chromiumOnPath() {
-    for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-        const candidate = path.join(folder, 'chromium');
-        if (fs.existsSync(candidate))
-            return candidate;
-    }
-    throw new Error('chromium is not on PATH (scripts/setup test installs it)');
-}
-
-function fail(message) {
-    console.log(`FAILED ${message}`);
-    process.exitCode = 1;
-}
-
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'solmira-chromium-'));
-const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumOnPath(),
-    headless: true,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
-});
+const { context, close } = await launchBrowser();
 try {
     const page = context.pages()[0] || await context.newPage();
     const failures = [];
@@ -79,6 +57,5 @@ try {
 } catch (error) {
     fail(error.message.split('\n')[0]);
 } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
 }
