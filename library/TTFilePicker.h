@@ -22,11 +22,12 @@ public:
     // The record names, music directory first; nothing when there is no music
     // directory.
     static std::optional<std::vector<std::string>> fileList();
-    // The names of both directories in listing order, with no sorting and no
-    // removal of duplicates.
+    // The names of both directories, each directory's in RecordNameOrder;
+    // a name found in both is listed twice.
     static std::vector<std::string> readFileList();
-    // Appends the playable names found directly in `path`, in the order the
-    // file system lists them; a directory that cannot be listed adds nothing.
+    // Appends the playable names found directly in `path`, in RecordNameOrder
+    // (the file system lists them in no particular order); a directory that
+    // cannot be listed adds nothing.
     static void readDirectory(const std::string& path, std::vector<std::string>& intoArray);
     // Whether a name ends in one of the record extensions, in any case.
     static bool isRecordName(const std::string& name);
