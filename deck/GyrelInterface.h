@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/screen/Geometry.h"
+#include "resources/PictureSizes.h"
 
 #include <memory>
 
@@ -21,12 +22,18 @@ class ImageView;
 // portrait (320 - Y, X).
 namespace gyrel_layout {
 
+// The deck's pictures show whole, at their own size.
+constexpr platform::Rect at(float x, float y, const picture_sizes::PictureSize& picture)
+{
+    return { x, y, float(picture.width), float(picture.height) };
+}
+
 constexpr platform::Rect tabBar { 0, 0, 320, 50 };
-constexpr platform::Rect deckBackground { 0, 0, 320, 480 };
-constexpr platform::Rect platter { 6, 60, 308, 308 };
-constexpr platform::Rect record { 28, 82, 264, 264 };
-constexpr platform::Rect tonearmBase { 275, 351, 56, 56 };
-constexpr platform::Rect tonearm { 112, 354, 232, 60 };
+constexpr platform::Rect deckBackground = at(0, 0, picture_sizes::deckBackground);
+constexpr platform::Rect platter = at(6, 60, picture_sizes::platter);
+constexpr platform::Rect record = at(28, 82, picture_sizes::record);
+constexpr platform::Rect tonearmBase = at(275, 351, picture_sizes::tonearmBase);
+constexpr platform::Rect tonearm = at(112, 354, picture_sizes::tonearm);
 // The control pictures are drawn as a person sees them on the landscape
 // screen, so the controls are not turned.
 // In the free corner below-left of the platter on screen, as on a real deck.

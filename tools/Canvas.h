@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "resources/PictureSizes.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +21,8 @@ public:
     static constexpr int pixelsPerPoint { 2 };
 
     Canvas(double widthInPoints, double heightInPoints);
+    // A canvas for one of the program's pictures, at its size.
+    explicit Canvas(const picture_sizes::PictureSize& picture) : Canvas(picture.width, picture.height) { }
 
     QPainter& painter() { return m_painter; }
     QImage& image() { return m_image; }

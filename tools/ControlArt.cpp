@@ -44,7 +44,7 @@ bool ControlArt::drawAll()
 
 bool ControlArt::drawStartButton(bool lit)
 {
-    Canvas canvas(64, 64);
+    Canvas canvas(lit ? picture_sizes::startButtonOn : picture_sizes::startButton);
     canvas.drawAsSeen([&](QPainter& painter) {
         const QRectF cap(5, 4, 54, 54);
         QPainterPath outline;
@@ -63,7 +63,7 @@ bool ControlArt::drawSpeedButtons(int chosen)
 {
     // 33 on the left half of the picture as seen (portrait y < 45), 45 on
     // the right.
-    Canvas canvas(44, 90);
+    Canvas canvas(chosen == 33 ? picture_sizes::speedButtons33 : picture_sizes::speedButtons45);
     canvas.drawAsSeen([&](QPainter& painter) {
         const QRectF left(3, 4, 39, 36);
         const QRectF right(48, 4, 39, 36);
@@ -87,7 +87,7 @@ bool ControlArt::drawSpeedButtons(int chosen)
 
 bool ControlArt::drawSliderTrack()
 {
-    Canvas canvas(240, 64);
+    Canvas canvas(picture_sizes::sliderTrack);
     canvas.drawAsSeen([&](QPainter& painter) {
         // A recessed plate carrying the slot.
         QLinearGradient plate(0, 0, 64, 0);
@@ -128,7 +128,7 @@ bool ControlArt::drawFaderKnob()
 {
     // A ribbed cap, wide across the track: the knob slides up and down on
     // screen.
-    Canvas canvas(30, 30);
+    Canvas canvas(picture_sizes::sliderKnob);
     canvas.drawAsSeen([&](QPainter& painter) {
         const QRectF cap(2, 6, 26, 17);
         QPainterPath outline;
@@ -158,7 +158,7 @@ bool ControlArt::drawFaderKnob()
 
 bool ControlArt::drawRepeatButton(bool lit)
 {
-    Canvas canvas(44, 44);
+    Canvas canvas(lit ? picture_sizes::repeatOn : picture_sizes::repeatOff);
     canvas.drawAsSeen([&](QPainter& painter) {
         const QRectF cap(4, 3, 36, 36);
         QPainterPath outline;

@@ -4,6 +4,7 @@
 #include "tools/Canvas.h"
 #include "tools/Finish.h"
 #include "tools/Texture.h"
+#include "resources/PictureSizes.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -22,8 +23,8 @@ constexpr double pi = 3.14159265358979323846;
 
 // Where the deck's pieces are, in the deck's points.
 constexpr QPointF deckCentre { 160, 214 };
-constexpr double platterRadius { 154 };
-constexpr double recordRadius { 132 };
+constexpr double platterRadius { picture_sizes::platter.width / 2.0 };
+constexpr double recordRadius { picture_sizes::record.width / 2.0 };
 constexpr double labelRadius { 50 };
 constexpr double leadOutRadius { 70 };
 
@@ -70,7 +71,7 @@ bool DeckArt::drawPlatter()
 {
     // Only the index mark shows that the platter turns: the rest of it looks
     // the same at every angle and is drawn once, unturned, beneath.
-    Canvas canvas(2 * platterRadius, 2 * platterRadius);
+    Canvas canvas(picture_sizes::platter);
     const QPointF centre(platterRadius, platterRadius);
     QPainter& painter = canvas.painter();
     painter.setPen(Qt::NoPen);
@@ -81,7 +82,7 @@ bool DeckArt::drawPlatter()
 
 bool DeckArt::drawPlatterSurface()
 {
-    Canvas canvas(2 * platterRadius, 2 * platterRadius);
+    Canvas canvas(picture_sizes::platterSurface);
     const QPointF centre(platterRadius, platterRadius);
     const auto grain = concentricGrain(11, platterRadius, 1);
     // Silver rim with circular brushing; a ribbed rubber mat inside it.
@@ -205,21 +206,21 @@ bool DeckArt::drawRecord()
     // hide the corners of the square label (70.7 points from the centre).
     // The record's surface lies over it, unturned, and shows the rest.
     constexpr double labelFrameRadius = 72;
-    Canvas canvas(2 * recordRadius, 2 * recordRadius);
+    Canvas canvas(picture_sizes::record);
     drawVinyl(canvas, labelFrameRadius, false);
     return canvas.savePng(m_directory, "lp_sized");
 }
 
 bool DeckArt::drawRecordSurface()
 {
-    Canvas canvas(2 * recordRadius, 2 * recordRadius);
+    Canvas canvas(picture_sizes::recordSurface);
     drawVinyl(canvas, recordRadius, true);
     return canvas.savePng(m_directory, "lp_surface");
 }
 
 bool DeckArt::drawToneArm()
 {
-    Canvas canvas(232, 60);
+    Canvas canvas(picture_sizes::tonearm);
     QPainter& painter = canvas.painter();
     // The headshell is angled inwards by 15 degrees from the tube, towards
     // the record's centre.
@@ -318,7 +319,7 @@ bool DeckArt::drawToneArm()
 
 bool DeckArt::drawToneArmBase()
 {
-    Canvas canvas(56, 56);
+    Canvas canvas(picture_sizes::tonearmBase);
     const QPointF centre(28, 28);
     QPainter& painter = canvas.painter();
     QPainterPath plate;
@@ -350,7 +351,7 @@ bool DeckArt::drawToneArmBase()
 
 bool DeckArt::drawDeckBackground()
 {
-    Canvas canvas(320, 480);
+    Canvas canvas(picture_sizes::deckBackground);
     Finish::fillBrushedMetal(canvas, 41, 52);
     QPainter& painter = canvas.painter();
     // The well the platter turns in, darker and shaded on the lit side.

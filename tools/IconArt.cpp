@@ -16,7 +16,6 @@ namespace tools {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr double tabSize = 30;
 constexpr double applicationIconSide = 64;
 
 QPen whitePen(double width)
@@ -64,7 +63,7 @@ bool IconArt::drawAll()
 bool IconArt::drawDeckTab()
 {
     // A turntable seen from above: platter and arm.
-    Canvas canvas(tabSize, tabSize);
+    Canvas canvas(picture_sizes::tabDeck);
     QPainter& painter = canvas.painter();
     painter.setPen(whitePen(1.6));
     painter.setBrush(Qt::NoBrush);
@@ -82,7 +81,7 @@ bool IconArt::drawDeckTab()
 bool IconArt::drawRecordsTab()
 {
     // A list of records: a small disc before each line.
-    Canvas canvas(tabSize, tabSize);
+    Canvas canvas(picture_sizes::tabRecords);
     QPainter& painter = canvas.painter();
     for (int row = 0; row < 3; ++row) {
         const double y = 7 + row * 8;
@@ -100,7 +99,7 @@ bool IconArt::drawRecordsTab()
 bool IconArt::drawEffectsTab()
 {
     // Three faders at different settings, as on a mixing desk.
-    Canvas canvas(tabSize, tabSize);
+    Canvas canvas(picture_sizes::tabEffects);
     QPainter& painter = canvas.painter();
     const double settings[3] = { 18, 9, 14 };
     for (int i = 0; i < 3; ++i) {
@@ -117,7 +116,7 @@ bool IconArt::drawEffectsTab()
 bool IconArt::drawScratchTab()
 {
     // A record with a two-headed arrow across it: the finger moves it both ways.
-    Canvas canvas(tabSize, tabSize);
+    Canvas canvas(picture_sizes::tabScratch);
     QPainter& painter = canvas.painter();
     const QPointF centre(15, 15);
     painter.setPen(whitePen(1.4));
@@ -144,7 +143,7 @@ bool IconArt::drawScratchTab()
 
 bool IconArt::drawWifiTab()
 {
-    Canvas canvas(tabSize, tabSize);
+    Canvas canvas(picture_sizes::tabWifi);
     QPainter& painter = canvas.painter();
     const QPointF base(15, 24);
     painter.setBrush(Qt::NoBrush);
@@ -212,7 +211,7 @@ void paintApplicationIcon(QPainter& painter)
 
 bool IconArt::drawApplicationIcon()
 {
-    Canvas canvas(applicationIconSide, applicationIconSide);
+    Canvas canvas(picture_sizes::applicationIcon);
     paintApplicationIcon(canvas.painter());
     return canvas.savePng(m_directory, "solmira_icon");
 }

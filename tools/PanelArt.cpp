@@ -26,8 +26,9 @@ const QColor amber(255, 150, 40);
 constexpr double scaleStart = -140;
 constexpr double scaleSweep = 280;
 
-// The scratch pad's start/stop key as seen, at its own origin.
-const QRectF scratchKeySeen(0, 0, 38, 63);
+// The scratch pad's start/stop key as seen, at its own origin: its picture
+// is kept in portrait, a quarter turn round.
+const QRectF scratchKeySeen(0, 0, picture_sizes::scratchViewRunning.height, picture_sizes::scratchViewRunning.width);
 
 // The key cap with its lamp and legend; `lit` while the motor runs.
 void drawScratchKey(QPainter& painter, const QRectF& key, bool lit)
@@ -84,7 +85,7 @@ bool PanelArt::drawEffectsPanel()
     // Drawn as seen: 430 wide, 320 tall. The knobs (portrait frames
     // (200, 60) and (200, 134), 64 x 64) sit at seen centres (92, 88) and
     // (166, 88); the switch (272, 148, 32 x 32) at (164, 32).
-    Canvas canvas(320, 430);
+    Canvas canvas(picture_sizes::effectsView);
     Finish::fillBrushedMetal(canvas, 53, 50);
     canvas.drawAsSeen([&](QPainter& painter) {
         const QPointF cutoff(92, 88);
@@ -140,7 +141,7 @@ bool PanelArt::drawKnobBackground()
 {
     // The knob's view is itself turned upright, so its pictures are drawn
     // in their own frame, top up.
-    Canvas canvas(64, 64);
+    Canvas canvas(picture_sizes::knobBackground);
     QPainter& painter = canvas.painter();
     const QPointF centre(32, 32);
     QRadialGradient plate(centre, 31);
@@ -173,7 +174,7 @@ bool PanelArt::drawKnobMeter()
 {
     // The cap turns about the picture's centre; its shading is round so that
     // only the pointer shows the turn. Unturned, the pointer shows 0.
-    Canvas canvas(64, 64);
+    Canvas canvas(picture_sizes::knobMeter);
     QPainter& painter = canvas.painter();
     const QPointF centre(32, 32);
     QPainterPath cap;
@@ -206,7 +207,7 @@ bool PanelArt::drawKnobMeter()
 
 bool PanelArt::drawEffectsButton(bool lit)
 {
-    Canvas canvas(32, 32);
+    Canvas canvas(lit ? picture_sizes::effectsOn : picture_sizes::effectsOff);
     canvas.drawAsSeen([&](QPainter& painter) {
         Finish::drawKeyCap(painter, QRectF(2, 2, 28, 28), 14, lit);
         // The power sign, lit green when the filter is on.
@@ -229,7 +230,7 @@ bool PanelArt::drawScratchPad()
     // Drawn as seen: 430 wide, 320 tall. The pad's portrait x is 320 - y
     // here: the strip x < 80 that does nothing is the bottom 80 points, the
     // start/stop area (10 < x < 75, 10 < y < 50) its left end.
-    Canvas canvas(320, 430);
+    Canvas canvas(picture_sizes::scratchView);
     Finish::fillBrushedMetal(canvas, 67, 44);
     canvas.drawAsSeen([&](QPainter& painter) {
         // The scratch surface: grooves along the finger's path, left and right.
@@ -321,7 +322,7 @@ bool PanelArt::drawScratchKeyLit()
 {
     // Laid over the pad's own key while the motor runs: the pad covers the
     // deck, so this lamp is the only sign on screen that the motor is on.
-    Canvas canvas(scratchKeySeen.height(), scratchKeySeen.width());
+    Canvas canvas(picture_sizes::scratchViewRunning);
     canvas.drawAsSeen([&](QPainter& painter) { drawScratchKey(painter, scratchKeySeen, true); });
     return canvas.savePng(m_directory, "scratchview_running");
 }

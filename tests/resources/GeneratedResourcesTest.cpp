@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "resources/PictureSizes.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -22,47 +24,9 @@ QImage load(const QString& fileName)
     return QImage(resourceDirectory + "/" + fileName);
 }
 
-struct Picture {
-    const char* name;
-    int width;
-    int height;
-};
-
-// Every picture the program and its panels load by name, at its point size.
-const Picture pictures[] = {
-    { "platter", 308, 308 },
-    { "platter_surface", 308, 308 },
-    { "lp_sized", 264, 264 },
-    { "lp_surface", 264, 264 },
-    { "tonearm", 232, 60 },
-    { "tonearm_base", 56, 56 },
-    { "deck_background", 320, 480 },
-    { "start_button", 64, 64 },
-    { "start_button_on", 64, 64 },
-    { "speed_buttons_33", 44, 90 },
-    { "speed_buttons_45", 44, 90 },
-    { "slider_track", 240, 64 },
-    { "tovane_knob", 30, 30 },
-    { "repeat_on", 44, 44 },
-    { "repeat_off", 44, 44 },
-    { "effectsview", 320, 430 },
-    { "knob_background", 64, 64 },
-    { "knob_meter", 64, 64 },
-    { "effects_on", 32, 32 },
-    { "effects_off", 32, 32 },
-    { "scratchview", 320, 430 },
-    { "scratchview_running", 63, 38 },
-    { "tab_deck", 30, 30 },
-    { "tab_records", 30, 30 },
-    { "tab_effects", 30, 30 },
-    { "tab_scratch", 30, 30 },
-    { "tab_wifi", 30, 30 },
-    { "solmira_icon", 64, 64 },
-};
-
 TEST(GeneratedPictures, EveryPictureExistsAtTwiceItsPointSize)
 {
-    for (const Picture& picture : pictures) {
+    for (const picture_sizes::PictureSize& picture : picture_sizes::all) {
         SCOPED_TRACE(picture.name);
         const QImage image = load(QString(picture.name) + "@2x.png");
         ASSERT_FALSE(image.isNull());
