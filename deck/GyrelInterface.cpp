@@ -16,9 +16,8 @@
 #include "platform/screen/TabBar.h"
 #include "platform/screen/Window.h"
 
-#include <QImage>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,9 +49,7 @@ std::shared_ptr<platform::ImageView> stillDeckSurface()
     constexpr float pixelsPerPoint = 2;
     std::shared_ptr<platform::Image> composed = platform::renderViewToImage(surface, surface.bounds().size, pixelsPerPoint);
     auto view = std::make_shared<platform::ImageView>(gyrel_layout::deckBackground);
-    view->setImage(composed->coverage().opaque
-                       ? std::make_shared<platform::Image>(composed->pixels().convertToFormat(QImage::Format_RGB32), pixelsPerPoint)
-                       : composed);
+    view->setImage(platform::Image::withoutAlphaIfOpaque(std::move(composed)));
     return view;
 }
 

@@ -218,6 +218,13 @@ const Image::Coverage& Image::coverage() const
     return m_coverage;
 }
 
+std::shared_ptr<Image> Image::withoutAlphaIfOpaque(std::shared_ptr<Image> picture)
+{
+    if (!picture->coverage().opaque)
+        return picture;
+    return std::make_shared<Image>(picture->pixels().convertToFormat(QImage::Format_RGB32), picture->scale());
+}
+
 bool Image::save(const std::string& path) const
 {
     return m_pixels->save(QString::fromStdString(path));

@@ -76,6 +76,9 @@ public:
         bool roundContent { false };
     };
     const Coverage& coverage() const;
+    // The same picture kept without an alpha channel when it is opaque (Qt
+    // then copies it where it would blend); else `picture` itself.
+    static std::shared_ptr<Image> withoutAlphaIfOpaque(std::shared_ptr<Image> picture);
     // Writes the picture as PNG or JPEG (by the extension); false on failure.
     bool save(const std::string& path) const;
 
