@@ -9,6 +9,7 @@
 //   FirstSoundBenchmark
 
 #include "audio/TTAudioPlayer.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
 #include "tests/audio/RecordFixtures.h"
@@ -51,7 +52,7 @@ size_t firstSoundingFrame(const std::vector<int16_t>& heard)
 // Empty figures when the record does not load or is not heard within 5 s.
 FirstSound measure(const std::string& path)
 {
-    auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+    auto capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     const auto chosen = Clock::now();
     auto player = TTAudioPlayer::create(path);
     if (!player->load())

@@ -6,6 +6,7 @@
 //   PlaybackCheck [seconds]
 
 #include "audio/TTAudioPlayer.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
 #include "tests/audio/RecordFixtures.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write %s\n", path.c_str());
         return 2;
     }
-    auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+    auto capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     auto player = TTAudioPlayer::create(path.string());
     const auto loadStarted = std::chrono::steady_clock::now();
     if (!player->load())

@@ -7,6 +7,7 @@
 // device would; the sound device's own buffer (PortAudio's output latency)
 // comes on top.
 
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
 
@@ -59,7 +60,7 @@ struct Count {
 
 int main()
 {
-    auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+    auto capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     HandBacks handBacks;
     int32_t status = 0;
     auto queue = platform::AudioQueue::newOutput(stereo16BitLinearPCM(kRate), HandBacks::render, &handBacks, status);

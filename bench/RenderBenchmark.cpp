@@ -16,6 +16,7 @@
 #include "audio/TTAudioRender.h"
 #include "audio/TTDecodeAhead.h"
 #include "audio/TTLowPassFilter.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioRealTime.h"
@@ -60,7 +61,7 @@ struct Deck {
         if (!fixtures::writeSoundFile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, samples)
             || !fixtures::writeOggVorbis(ogg, kRate, 2, samples))
             std::abort();
-        capture = platform::AudioOutput::useCaptureSink();
+        capture = platform::useCaptureSink();
         // The player takes the buffer margins interpolation needs at its load.
         audioEngineState().resampler.store(resampler);
         player = TTAudioPlayer::create(wave);

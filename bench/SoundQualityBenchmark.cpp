@@ -13,6 +13,7 @@
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTAudioRender.h"
 #include "audio/TTLowPassFilter.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
 
@@ -253,7 +254,7 @@ void players()
 int main()
 {
     // A capture that nobody pulls: the benchmark calls the render itself.
-    const std::shared_ptr<platform::AudioCapture> capture = platform::AudioOutput::useCaptureSink();
+    const std::shared_ptr<platform::AudioCapture> capture = platform::useCaptureSink();
     filterAtFullScale();
     filterSweep();
     players();

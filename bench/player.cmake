@@ -8,13 +8,13 @@ endif()
 set(player_bench_fixtures
     ${CMAKE_SOURCE_DIR}/tests/audio/RecordFixtures.cpp
     ${CMAKE_SOURCE_DIR}/tests/audio/TemporaryDirectory.cpp)
-set(player_bench_libraries solmira_audio PkgConfig::SNDFILE PkgConfig::VORBISENC PkgConfig::VORBIS_CODEC)
+set(player_bench_libraries solmira_audio solmira_platform_audio_capture PkgConfig::SNDFILE PkgConfig::VORBISENC PkgConfig::VORBIS_CODEC)
 
 add_executable(RenderBenchmark ${CMAKE_CURRENT_LIST_DIR}/RenderBenchmark.cpp ${player_bench_fixtures})
 target_link_libraries(RenderBenchmark PRIVATE ${player_bench_libraries} benchmark::benchmark)
 
 add_executable(QueueLatencyBenchmark ${CMAKE_CURRENT_LIST_DIR}/QueueLatencyBenchmark.cpp)
-target_link_libraries(QueueLatencyBenchmark PRIVATE solmira_platform_audio)
+target_link_libraries(QueueLatencyBenchmark PRIVATE solmira_platform_audio solmira_platform_audio_capture)
 
 add_executable(PlaybackCheck ${CMAKE_CURRENT_LIST_DIR}/PlaybackCheck.cpp ${player_bench_fixtures})
 target_link_libraries(PlaybackCheck PRIVATE ${player_bench_libraries})

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/audio/AudioClockSink.h"
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioCapture.h"
 
 #include <mutex>
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioOutput.h"
 
-#include "platform/audio/AudioCaptureRecorder.h"
-#include "platform/audio/AudioCaptureSink.h"
 #include "platform/audio/AudioClockSink.h"
 #include "platform/audio/AudioDeviceOutput.h"
 #include "platform/audio/AudioDeviceSink.h"
@@ -15,13 +13,13 @@
 namespace platform {
 namespace {
 
-enum class SinkKind { device, silentClock, capture };
+enum class SinkKind { device, silentClock, made };
 
 struct SinkChoice {
     std::mutex mutex;
     SinkKind kind { SinkKind::device };
     std::string deviceName;
-    std::shared_ptr<AudioCaptureRecorder> capture;
+    AudioOutput::SinkMaker makeSink;
 };
 
 std::atomic<bool> lowLatency { false };
@@ -34,12 +32,12 @@ SinkChoice& sinkChoice()
     return *choice;
 }
 
-void choose(SinkKind kind, std::shared_ptr<AudioCaptureRecorder> capture, std::string deviceName = {})
+void choose(SinkKind kind, AudioOutput::SinkMaker makeSink, std::string deviceName = {})
 {
     SinkChoice& choice = sinkChoice();
     std::lock_guard lock(choice.mutex);
     choice.kind = kind;
-    choice.capture = std::move(capture);
+    choice.makeSink = std::move(makeSink);
     choice.deviceName = std::move(deviceName);
 }
 
@@ -51,17 +49,6 @@ std::unique_ptr<AudioSink> silentClockInsteadOfDevice(double streamRate)
     if (!told.exchange(true))
         std::fputs("solmira: no audio output device could be opened; playing without sound.\n", stderr);
     return std::make_unique<AudioClockSink>(streamRate, nullptr);
-}
-
-std::unique_ptr<AudioSink> captureSink(const std::shared_ptr<AudioCaptureRecorder>& capture, double streamRate)
-{
-    const AudioCaptureOptions& options = capture->options();
-    const double rate = options.sampleRate > 0 ? options.sampleRate : streamRate;
-    if (options.realTimeClock) {
-        capture->attach(nullptr, rate);
-        return std::make_unique<AudioClockSink>(rate, capture.get(), options.periodFrames);
-    }
-    return std::make_unique<AudioCaptureSink>(capture, rate);
 }
 
 }
@@ -147,11 +134,9 @@ void AudioOutput::useNullSink()
     choose(SinkKind::silentClock, nullptr);
 }
 
-std::shared_ptr<AudioCapture> AudioOutput::useCaptureSink(AudioCaptureOptions options)
+void AudioOutput::useSinkMaker(SinkMaker make)
 {
-    auto capture = std::make_shared<AudioCaptureRecorder>(options);
-    choose(SinkKind::capture, capture);
-    return capture;
+    choose(SinkKind::made, std::move(make));
 }
 
 std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate)
@@ -160,12 +145,12 @@ std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate)
     SinkChoice& choice = sinkChoice();
     std::unique_lock lock(choice.mutex);
     const SinkKind kind = choice.kind;
-    const std::shared_ptr<AudioCaptureRecorder> capture = choice.capture;
+    const AudioOutput::SinkMaker makeSink = choice.makeSink;
     const std::string deviceName = choice.deviceName;
     lock.unlock();
     switch (kind) {
-    case SinkKind::capture:
-        return captureSink(capture, streamRate);
+    case SinkKind::made:
+        return makeSink(streamRate);
     case SinkKind::silentClock:
         return std::make_unique<AudioClockSink>(streamRate, nullptr);
     case SinkKind::device:

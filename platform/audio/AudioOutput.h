@@ -11,12 +11,12 @@
 #include <vector>
 
 // The one seam through which the process chooses where audio queues play:
-// the sound device (the default), a silent clock, or a capture that records
-// exactly what would be heard. The choice applies to queues made after it.
+// the sound device (the default), a silent clock, or a test's own sink (the
+// capture of AudioCapture.h). The choice applies to queues made after it.
 
 namespace platform {
 
-class AudioCapture;
+class AudioSink;
 
 // The sound device in use, as far as the system tells.
 struct AudioOutputState {
@@ -30,19 +30,6 @@ struct AudioOutputState {
     double deviceLatencySeconds { 0 };
     // The thread the device plays from.
     ThreadScheduling scheduling;
-};
-
-struct AudioCaptureOptions {
-    // The rate the capture plays at; 0 plays at each stream's own rate. Any
-    // other rate makes the queue convert, as for a device that runs at
-    // another rate than the record's.
-    double sampleRate { 0 };
-    // false: the test takes frames by hand with AudioCapture::pull, exactly
-    // as a device would, and nothing plays in between. true: a clock takes
-    // them in real time, like a device, and records everything it took.
-    bool realTimeClock { false };
-    // The real-time clock's period, as a device's (0: 3 ms worth).
-    uint32_t periodFrames { 0 };
 };
 
 class AudioOutput {
@@ -67,8 +54,10 @@ public:
     static void whenDeviceLost(std::function<void(const std::string& output)> told);
     // A clock that takes frames in real time and discards them.
     static void useNullSink();
-    // A capture sink; the object stays readable after the queues are gone.
-    static std::shared_ptr<AudioCapture> useCaptureSink(AudioCaptureOptions options = {});
+    // Sinks of a test's own (a capture of what would be heard): each queue
+    // made from now on plays into what `make` makes for its stream's rate.
+    using SinkMaker = std::function<std::unique_ptr<AudioSink>(double streamRate)>;
+    static void useSinkMaker(SinkMaker make);
 
     // Closes the sound devices that no queue plays into, other than the one
     // chosen: after a queue has moved to another device. Main thread.
@@ -80,26 +69,6 @@ public:
     // players made afterwards follow it.
     static void useLowLatency(bool low);
     static bool isLowLatency();
-};
-
-// What a capture sink heard: 16-bit interleaved stereo frames in the order
-// they would have been played. Thread safe; tests only.
-class AudioCapture {
-public:
-    virtual ~AudioCapture() = default;
-
-    // Manual clock: takes the next `frames` frames from the queue playing into
-    // this capture, waiting up to `timeout` for them to be rendered, appends
-    // them to `samples` (two per frame) and to the recording. False when the
-    // time ran out (whatever was taken stays taken) or no queue is playing.
-    virtual bool pull(uint32_t frames, std::vector<int16_t>& samples,
-        std::chrono::milliseconds timeout = std::chrono::seconds(10)) = 0;
-    // Every frame taken so far by either clock, across all queues.
-    virtual std::vector<int16_t> recorded() const = 0;
-    virtual uint64_t recordedFrames() const = 0;
-    virtual void clearRecorded() = 0;
-    // The rate of the last queue that played into the capture (0 before).
-    virtual double sampleRate() const = 0;
 };
 
 }

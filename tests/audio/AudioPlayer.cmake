@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The harness plays a player on a generated record through the capture sink.
 add_library(solmira_playback_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/PlaybackHarness.cpp)
-target_link_libraries(solmira_playback_harness PUBLIC solmira_audio GTest::gtest)
+target_link_libraries(solmira_playback_harness PUBLIC solmira_audio solmira_platform_audio_capture GTest::gtest)
 
 solmira_add_test(TTAudioPlayerTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioPlayerTest.cpp

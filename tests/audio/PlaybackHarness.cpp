@@ -103,7 +103,7 @@ Deck::~Deck()
 
 bool Deck::load(const std::filesystem::path& path)
 {
-    m_capture = platform::AudioOutput::useCaptureSink();
+    m_capture = platform::useCaptureSink();
     m_player = TTAudioPlayer::create(path.string());
     return m_player->load();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/TTAudioPlayer.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "tests/controls/LoadedRecord.h"
 
 #include "audio/TTAudioPlayer.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
 #include <sndfile.h>
@@ -10,7 +11,7 @@
 namespace controls_test {
 
 LoadedRecord::LoadedRecord()
-    : m_capture(platform::AudioOutput::useCaptureSink({}))
+    : m_capture(platform::useCaptureSink({}))
 {
     std::filesystem::path path = m_directory.file("record.wav");
     if (!fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, fixtures::sineSamples(44100, 2, 44100)))

@@ -9,6 +9,7 @@
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Directories.h"
 #include "platform/screen/TabBar.h"
@@ -52,7 +53,7 @@ Point onRecord(double degrees, double radius = 100)
 
 TEST(EndToEnd, PickADemoRecordStartTheMotorHearItPlayAndScratchIt)
 {
-    std::shared_ptr<platform::AudioCapture> capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+    std::shared_ptr<platform::AudioCapture> capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     Deck deck(TTSpeedHandler::create());
     GyrelViewController& controller = deck.controller();
     const auto& outlets = controller.outlets();

@@ -14,6 +14,7 @@
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/TabBar.h"
@@ -83,7 +84,7 @@ class PanelsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+        capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
         deck = std::make_unique<Deck>(TTSpeedHandler::create());
     }
 

@@ -19,6 +19,7 @@
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Button.h"
 #include "platform/screen/CommandLine.h"
@@ -91,7 +92,7 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         setenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit().constData(), 1);
-        capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+        capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
         platform::AudioOutput::useLowLatency(false);
     }
 

@@ -8,6 +8,7 @@
 #include "audio/TTHandFollow.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Directories.h"
 #include "platform/screen/Touch.h"
@@ -149,7 +150,7 @@ protected:
     }
     double rate() { return deck.controller().audioPlayer()->queueFormat().mSampleRate; }
 
-    std::shared_ptr<platform::AudioCapture> capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
+    std::shared_ptr<platform::AudioCapture> capture = platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true });
     Deck deck { TTSpeedHandler::create() };
     StampedMouse mouse { deck.window() };
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioRealTime.h"
 
@@ -107,7 +108,7 @@ protected:
 
 TEST_F(AudioQueueTest, PlaysEveryRenderedFrameOnceAndInOrder)
 {
-    auto capture = platform::AudioOutput::useCaptureSink();
+    auto capture = platform::useCaptureSink();
     CountingSource source;
     auto queue = primedQueue(source, 8000, 960);
     ASSERT_TRUE(queue);
@@ -128,7 +129,7 @@ TEST_F(AudioQueueTest, PlaysEveryRenderedFrameOnceAndInOrder)
 
 TEST_F(AudioQueueTest, CallsBackOnlyForBuffersThatWerePlayed)
 {
-    auto capture = platform::AudioOutput::useCaptureSink();
+    auto capture = platform::useCaptureSink();
     CountingSource source;
     auto queue = primedQueue(source, 8000, 960);
     ASSERT_TRUE(queue);
@@ -158,7 +159,7 @@ TEST_F(AudioQueueTest, FillsEveryPeriodOfADeviceFromSixtyFourToFourThousandAndNi
         { 4096, 256 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.period << "-frame periods, " << c.bufferFrames << "-frame buffers");
-        auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = c.period });
+        auto capture = platform::useCaptureSink({ .realTimeClock = true, .periodFrames = c.period });
         CountingSource source;
         auto queue = primedQueue(source, 44100, c.bufferFrames);
         ASSERT_TRUE(queue);
@@ -173,7 +174,7 @@ TEST_F(AudioQueueTest, FillsEveryPeriodOfADeviceFromSixtyFourToFourThousandAndNi
 
 TEST_F(AudioQueueTest, HandsABufferBackOnlyOnceItsLastFrameHasBeenTaken)
 {
-    auto capture = platform::AudioOutput::useCaptureSink();
+    auto capture = platform::useCaptureSink();
     CountingSource source;
     auto queue = primedQueue(source, 8000, 960);
     ASSERT_TRUE(queue);
@@ -192,7 +193,7 @@ TEST_F(AudioQueueTest, HandsABufferBackOnlyOnceItsLastFrameHasBeenTaken)
 // what follows it comes when it is due.
 TEST_F(AudioQueueTest, PlaysSilentBuffersForExactlyTheirLength)
 {
-    auto capture = platform::AudioOutput::useCaptureSink({ .realTimeClock = true, .periodFrames = 64 });
+    auto capture = platform::useCaptureSink({ .realTimeClock = true, .periodFrames = 64 });
     CountingSource source;
     // Buffers 2, 3 and 5 of every six are silent.
     source.silentWhen = [](int buffer) { return buffer % 6 == 2 || buffer % 6 == 3 || buffer % 6 == 5; };
@@ -273,7 +274,7 @@ TEST_F(AudioQueueTest, SilentSinkTakesFramesAtAboutRealTimePace)
 
 TEST_F(AudioQueueTest, ConvertsToTheRateOfASinkThatRunsAtAnother)
 {
-    auto capture = platform::AudioOutput::useCaptureSink({ .sampleRate = 48000 });
+    auto capture = platform::useCaptureSink({ .sampleRate = 48000 });
     // A 1 kHz tone at 44.1 kHz, rendered by a callback of its own.
     struct Tone {
         int frame { 0 };
@@ -316,7 +317,7 @@ TEST_F(AudioQueueTest, ConvertsToTheRateOfASinkThatRunsAtAnother)
 
 TEST_F(AudioQueueTest, AppliesTheVolume)
 {
-    auto capture = platform::AudioOutput::useCaptureSink();
+    auto capture = platform::useCaptureSink();
     CountingSource source;
     auto queue = primedQueue(source, 8000, 960);
     ASSERT_TRUE(queue);
@@ -349,7 +350,7 @@ TEST_F(AudioQueueTest, RefusesWhatItCannotPlay)
 
 TEST_F(AudioQueueTest, CaptureTimesOutWithoutAQueue)
 {
-    auto capture = platform::AudioOutput::useCaptureSink();
+    auto capture = platform::useCaptureSink();
     std::vector<int16_t> heard;
     EXPECT_FALSE(capture->pull(10, heard, 20ms));
     EXPECT_TRUE(heard.empty());

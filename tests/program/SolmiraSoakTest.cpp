@@ -12,6 +12,7 @@
 #include "deck/GyrelViewController.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/TabBar.h"
@@ -357,7 +358,7 @@ protected:
     static void SetUpTestSuite() { TTFileTransfer::setTransferAddress(transferAddress); }
     static void TearDownTestSuite() { TTFileTransfer::setTransferAddress(""); }
 
-    std::shared_ptr<platform::AudioCapture> capture { platform::AudioOutput::useCaptureSink({ .sampleRate = 0, .realTimeClock = true }) };
+    std::shared_ptr<platform::AudioCapture> capture { platform::useCaptureSink({ .sampleRate = 0, .realTimeClock = true }) };
     Deck deck { TTSpeedHandler::create() };
 };
 
