@@ -8,6 +8,7 @@
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTHandFollow.h"
 #include "motion/TTSpeedHandler.h"
+#include "platform/screen/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,7 @@ constexpr double longestCarrySeconds = 0.1;
 
 void GyrelViewController::setScratchMode(platform::ScratchMode mode)
 {
+    platform::assertOnMainThread("GyrelViewController::setScratchMode");
     if (mode == m_scratchMode)
         return;
     // A grip is let go the way it was taken.

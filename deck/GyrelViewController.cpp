@@ -249,6 +249,7 @@ void GyrelViewController::takeImagesFromSpeedHandler()
 
 void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
 {
+    platform::assertOnMainThread("GyrelViewController::choseMP3File");
     selectDeck();
     if (!path) {
         platform::releaseLater(std::move(m_filePicker));
@@ -286,6 +287,7 @@ void GyrelViewController::choseMP3File(const std::optional<std::string>& path)
 
 void GyrelViewController::releasePlayer()
 {
+    platform::assertOnMainThread("GyrelViewController::releasePlayer");
     if (!m_audioPlayer)
         return;
     m_audioPlayer->stop();
@@ -315,6 +317,7 @@ void GyrelViewController::alertViewClickedButtonAtIndex(platform::Alert& alert, 
 
 void GyrelViewController::setSliderValue(float value)
 {
+    platform::assertOnMainThread("GyrelViewController::setSliderValue");
     if (m_outlets.speedHandler)
         m_outlets.speedHandler->setSliderValue(value);
     showSpeedReadout(value);
@@ -333,6 +336,7 @@ void GyrelViewController::showSpeedReadout(float deviation)
 
 void GyrelViewController::setRepeats(bool repeats)
 {
+    platform::assertOnMainThread("GyrelViewController::setRepeats");
     m_audioRepeats = repeats;
     if (m_audioPlayer)
         m_audioPlayer->setRepeats(repeats);

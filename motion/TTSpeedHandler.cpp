@@ -39,6 +39,7 @@ std::shared_ptr<TTSpeedHandler> TTSpeedHandler::createWithoutMotionThread()
 
 void TTSpeedHandler::setTurntableSpins(bool on)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setTurntableSpins");
     m_turntableShouldSpin.store(on, relaxed);
     sendSpeed(on ? calculatePlayerSpeed() : 0);
     tellObservers();
@@ -51,6 +52,7 @@ bool TTSpeedHandler::isSpinning() const
 
 void TTSpeedHandler::setTurntableSpeed(float speed)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setTurntableSpeed");
     m_turntableSpeed.store(speed, relaxed);
     sendSpeed(calculatePlayerSpeed());
     tellObservers();
@@ -63,6 +65,7 @@ float TTSpeedHandler::turntableSpeed() const
 
 void TTSpeedHandler::setTurntableDeviation(float deviation)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setTurntableDeviation");
     m_turntableDeviation.store(deviation, relaxed);
     sendSpeed(calculatePlayerSpeed());
 }
@@ -82,6 +85,7 @@ float TTSpeedHandler::calculatePlayerSpeed() const
 
 void TTSpeedHandler::setTurntableTouchSpeed(float speed)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setTurntableTouchSpeed");
     motion::FingerSpeedVerdict verdict = motion::filterFingerSpeed(turntableTouchSpeed(), speed);
     m_turntableTouchSpeed.store(verdict.stored, relaxed);
     if (verdict.accepted)
@@ -90,6 +94,7 @@ void TTSpeedHandler::setTurntableTouchSpeed(float speed)
 
 void TTSpeedHandler::setVinylSpeed(float speed)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setVinylSpeed");
     // A finger that comes to rest on the record holds it: the target 0 is
     // taken at once, however far the last drag speed was, so the record on
     // screen brakes to a stop. The player is sent nothing here; it keeps the
@@ -106,6 +111,7 @@ void TTSpeedHandler::setVinylSpeed(float speed)
 
 void TTSpeedHandler::setVinylSpeedOverride(bool on)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setVinylSpeedOverride");
     if (on == vinylOverride())
         return;
     if (on) {
@@ -127,6 +133,7 @@ void TTSpeedHandler::setVinylSpeedOverride(bool on)
 
 void TTSpeedHandler::placeVinylByHand(float degrees)
 {
+    platform::assertOnMainThread("TTSpeedHandler::placeVinylByHand");
     m_vinylAngle.store(motion::wrapAngleBothWays(std::fmod(degrees, 360.0f)), relaxed);
     m_vinylPlacedByHand.store(true, relaxed);
     updateViewDelegates();
@@ -134,6 +141,7 @@ void TTSpeedHandler::placeVinylByHand(float degrees)
 
 void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelegate> player)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setPlayerDelegate");
     std::shared_ptr<TTSpeedHandlerAudioDelegate> previous;
     {
         std::lock_guard lock(m_playerMutex);
@@ -165,6 +173,7 @@ bool TTSpeedHandler::hasPlayerDelegate() const
 
 void TTSpeedHandler::addTurntableObserver(std::weak_ptr<TTTurntableObserver> observer)
 {
+    platform::assertOnMainThread("TTSpeedHandler::addTurntableObserver");
     m_turntableObservers.push_back(std::move(observer));
 }
 
@@ -181,16 +190,19 @@ void TTSpeedHandler::tellObservers()
 
 void TTSpeedHandler::setTurntableDelegate(platform::View* view)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setTurntableDelegate");
     m_turntableDelegate = view;
 }
 
 void TTSpeedHandler::setVinylDelegate(platform::View* view)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setVinylDelegate");
     m_vinylDelegate = view;
 }
 
 void TTSpeedHandler::setPickupDelegate(platform::View* view)
 {
+    platform::assertOnMainThread("TTSpeedHandler::setPickupDelegate");
     m_pickupDelegate = view;
 }
 
@@ -251,6 +263,7 @@ void TTSpeedHandler::readPlayPosition(const std::shared_ptr<TTSpeedHandlerAudioD
 
 void TTSpeedHandler::updateViewDelegates()
 {
+    platform::assertOnMainThread("TTSpeedHandler::updateViewDelegates");
     if (m_vinylDelegate)
         m_vinylDelegate->setTransform(motion::rotationForDegrees(vinylAngle()));
     if (m_turntableDelegate)

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioRealTime.h"
 
+#include "platform/ThreadRuleCheck.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioThreadScheduling.h"
 #include "platform/audio/ThreadRealTime.h"
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #if defined(__SSE__)
@@ -76,14 +76,9 @@ bool requestRealTimeScheduling(int threadId)
     return grant.source != RealTimeSource::none;
 }
 
-void assertNotOnAudioRealTimeThread([[maybe_unused]] const char* operation)
+void assertNotOnAudioRealTimeThread(const char* operation)
 {
-#ifndef NDEBUG
-    if (onAudioRealTimeThread) {
-        std::fprintf(stderr, "%s may block and was called on a real-time audio thread\n", operation);
-        std::abort();
-    }
-#endif
+    checkThreadRule(!onAudioRealTimeThread, operation, "may block and was called on a real-time audio thread");
 }
 
 }

@@ -3,9 +3,10 @@
 
 // The audio threads that must never wait: the sound device's callback,
 // which renders, and the clock that stands in for a device. Each marks itself; calls that can block
-// (opening and stopping outputs, waiting, printing) check the mark in debug
-// builds, so a blocking call slipped into the real-time path fails loudly in
-// the tests instead of as a dropout on a user's machine.
+// (opening and stopping outputs, waiting, printing) check the mark in the
+// builds that check thread rules (platform/ThreadRuleCheck.h), so a blocking
+// call slipped into the real-time path fails loudly in the tests instead of
+// as a dropout on a user's machine.
 
 namespace platform {
 
@@ -45,7 +46,8 @@ void flushSubnormalsToZero();
 // once the device has called.
 bool requestRealTimeScheduling(int threadId = 0);
 
-// Debug builds: aborts naming `operation` when called on a marked thread.
+// Aborts naming `operation` when called on a marked thread, in the builds
+// that check thread rules.
 void assertNotOnAudioRealTimeThread(const char* operation);
 
 }

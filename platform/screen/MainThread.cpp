@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/MainThread.h"
 
+#include "platform/ThreadRuleCheck.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -70,6 +72,11 @@ void detachThread(std::function<void()> operation, const char* name)
 bool isMainThread()
 {
     return std::this_thread::get_id() == mainThreadId;
+}
+
+void assertOnMainThread(const char* operation)
+{
+    checkThreadRule(isMainThread(), operation, "runs on the main thread only and was called on another");
 }
 
 void releaseLater(std::shared_ptr<void> object)

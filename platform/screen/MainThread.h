@@ -4,8 +4,12 @@
 #include <functional>
 #include <memory>
 
-// The main thread runs all view work, touches, timers and alerts. Other
-// threads reach it only by queueing an operation, never by waiting for it.
+// The main thread runs the window's views and widgets, touches, timers and
+// alerts. Two exceptions: the window's repaint is drawn on a thread of Qt's
+// pool while the main thread waits for it (PoolPainting.h), and off-screen
+// drawing of a view tree outside the window may run on any thread. Other
+// threads reach the main thread only by queueing an operation, never by
+// waiting for it.
 
 namespace platform {
 
@@ -19,6 +23,10 @@ void performOnMainThread(std::function<void()> operation);
 void detachThread(std::function<void()> operation, const char* name = nullptr);
 
 bool isMainThread();
+// Aborts naming `operation` when called off the main thread, in the builds
+// that check thread rules (platform/ThreadRuleCheck.h): for what only the
+// main thread may change.
+void assertOnMainThread(const char* operation);
 
 // Keeps `object` alive until the main loop has finished handling the event
 // under way, then lets go of it: the deferred release.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -650,5 +651,21 @@ TEST_F(SpeedHandlerDisplay, LeavesImagesAloneWhileTheirLinksAreNone)
     EXPECT_EQ(platter->transform(), motion::rotationForDegrees(handler->turntableAngle()));
     EXPECT_EQ(pickup->transform(), motion::pickupTransform(0.75f));
 }
+
+#ifdef SOLMIRA_THREAD_CHECKS
+// The handler's setters and its images belong to the main thread: a call
+// from another thread, which would race with the display step, stops the
+// program where it happens.
+TEST(SpeedHandlerThreadRuleDeathTest, ASetterCalledOffTheMainThreadAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::shared_ptr<TTSpeedHandler> handler = TTSpeedHandler::createWithoutMotionThread();
+            std::thread([&] { handler->setTurntableSpins(true); }).join();
+        },
+        "TTSpeedHandler::setTurntableSpins runs on the main thread only");
+}
+#endif
 
 }

@@ -387,7 +387,7 @@ TEST(AudioRealTime, FlushesSubnormalsToZeroOnTheThreadThatAsks)
     EXPECT_EQ(smallestNormal * 0.5f, 0x1p-127f);
 }
 
-#ifndef NDEBUG
+#ifdef SOLMIRA_THREAD_CHECKS
 TEST(AudioRealTimeDeathTest, ACallThatMayBlockAbortsOnAMarkedThread)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
