@@ -5,13 +5,28 @@
 #include <atomic>
 #include <cstdint>
 
-// The audio engine's state for the whole process. Only one player plays at
-// a time; each new player takes this set over and resets what it owns.
-// Every field is written whole by one thread and read by another with no
-// ordering (relaxed atomics: thread safe, never blocking).
+// The audio engine's state for the whole process, shared by the main
+// thread, the motion thread, the player's loading thread and the thread that
+// renders (the sound device's callback, the silent clock's thread, or a
+// test's pull). Every field is a relaxed atomic, read and written whole:
+// thread safe and never blocking, with no order between fields.
+//
+// The rule that keeps it sound: stop the old player before making the new
+// one. One player renders at a time, and a new one takes this set over:
+// its constructor resets the speeds and the smoothing, and its loading
+// thread resets the filter, before its output starts. Those are fields the
+// render thread writes, so no render may run meanwhile; TTAudioPlayer::create
+// checks that no other player is still playing (platform/ThreadRuleCheck.h).
+// While a player plays, the writers are as each field says; a device lost
+// mid-record changes nothing here, since the watch that takes its place
+// renders on as the device did.
 
-// The low-pass filter: settings from the main thread, coefficients and
-// history kept by the audio queue's thread between output buffers.
+// The low-pass filter. The knobs (effectsOn, cutoff, resonance) are the
+// main thread's, except that the render stores a cutoff or resonance back
+// when it had to clamp it (only if no turn came in between: see
+// TTLowPassFilter). The coefficients, the history and the limiter are the
+// render's between output buffers; the loading thread resets the whole set
+// when a record loads.
 struct TTFilterState {
     std::atomic<bool> effectsOn { false };
     std::atomic<float> cutoff { 0 };     // Hz
@@ -36,11 +51,11 @@ struct TTFilterState {
 enum class TTResampler : uint8_t { nearest, sinc };
 
 struct TTAudioEngineState {
-    std::atomic<float> audioSpeed { 0 };         // target speed, main thread -> output
-    std::atomic<float> audioCurrentSpeed { 0 };  // speed in use, output thread's
-    std::atomic<bool> audioRepeats { false };    // main -> output
-    std::atomic<uint64_t> filesize { 0 };        // the record's length in bytes
-    std::array<std::atomic<int16_t>, 2> lastSample {}; // slow-speed smoothing, left and right
+    std::atomic<float> audioSpeed { 0 };         // target speed, main thread -> render
+    std::atomic<float> audioCurrentSpeed { 0 };  // speed in use, the render's
+    std::atomic<bool> audioRepeats { false };    // main -> render and loading thread
+    std::atomic<uint64_t> filesize { 0 };        // the record's length in bytes, loading -> motion thread
+    std::array<std::atomic<int16_t>, 2> lastSample {}; // slow-speed smoothing, left and right; the render's
     TTFilterState filter;
     std::atomic<TTResampler> resampler { TTResampler::nearest }; // main -> loading thread
 };

@@ -7,6 +7,7 @@
 #include "audio/TTDecodeAhead.h"
 #include "audio/TTLowPassFilter.h"
 #include "audio/TTSincKernel.h"
+#include "platform/ThreadRuleCheck.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRealTime.h"
 
@@ -33,6 +34,11 @@ constexpr float kFullVolume = 1.0f;
 // so the first sound is no click.
 constexpr double kReopenFadeSeconds = 0.005;
 
+// The players that are playing: their outputs may render into the engine's
+// state. At most one, when the players are made as TTAudioEngineState.h
+// says.
+std::atomic<int> playersPlaying { 0 };
+
 uint32_t queueBufferFrames(double sampleRate)
 {
     return platform::AudioOutput::isLowLatency() ? kLowLatencyQueueBufferFrames
@@ -43,6 +49,8 @@ uint32_t queueBufferFrames(double sampleRate)
 
 std::shared_ptr<TTAudioPlayer> TTAudioPlayer::create(const std::string& filename)
 {
+    platform::checkThreadRule(playersPlaying.load() == 0, "TTAudioPlayer::create",
+        "was called while another player plays: stop the old player before making the new one");
     return std::shared_ptr<TTAudioPlayer>(new TTAudioPlayer(filename));
 }
 
@@ -71,10 +79,11 @@ bool TTAudioPlayer::load()
     platform::assertNotOnAudioRealTimeThread("TTAudioPlayer::load");
     m_isLoaded.store(false);
     m_playing.store(true);
+    playersPlaying.fetch_add(1);
     try {
         std::thread([self = shared_from_this()] { self->runLoadingThread(); }).detach();
     } catch (const std::system_error&) {
-        m_playing.store(false);
+        markStopped();
         return false;
     }
     m_isLoaded.wait(false, std::memory_order_acquire);
@@ -85,7 +94,7 @@ void TTAudioPlayer::runLoadingThread()
 {
     pthread_setname_np(pthread_self(), "solmira-loading");
     if (!setUp())
-        m_playing.store(false);
+        markStopped();
     // Every path ends here, so load() returns after any failure too.
     m_isLoaded.store(true, std::memory_order_release);
     m_isLoaded.notify_all();
@@ -191,9 +200,15 @@ bool TTAudioPlayer::startOutput()
     return true;
 }
 
+void TTAudioPlayer::markStopped()
+{
+    if (m_playing.exchange(false))
+        playersPlaying.fetch_sub(1);
+}
+
 void TTAudioPlayer::stop()
 {
-    m_playing.store(false);
+    markStopped();
     m_loaderWake.fetch_add(1);
     m_loaderWake.notify_all();
     if (m_queue)

@@ -33,7 +33,10 @@ class TTAudioPlayer final : public TTSpeedHandlerAudioDelegate,
                             public std::enable_shared_from_this<TTAudioPlayer> {
 public:
     // Keeps the path and resets the engine-wide speeds and smoothing state;
-    // opens nothing. Main thread.
+    // opens nothing. Main thread. Stop the old player before making the new
+    // one: the reset writes what the old one's render may still be writing
+    // (TTAudioEngineState.h). The builds that check thread rules abort when
+    // another player is still playing.
     static std::shared_ptr<TTAudioPlayer> create(const std::string& filename);
     ~TTAudioPlayer() override;
     TTAudioPlayer(const TTAudioPlayer&) = delete;
@@ -111,6 +114,8 @@ private:
     bool openOutput();
     bool startOutput();
     void fadeInFirstBuffer();
+    // Every way a player stops playing ends here, once.
+    void markStopped();
 
     std::string m_audioFilename;
     std::unique_ptr<TTAudioFile> m_audioFile;

@@ -465,6 +465,8 @@ TEST_F(TTAudioPlayerPlayback, ANewPlayerStandsStillWhateverTheLastOneDid)
     load(20000);
     deck.player().setSpeed(1);
     ASSERT_TRUE(deck.hearUntil(secondWindowFrame() + 100));
+    // As the deck does: the old player stops before the new one is made.
+    deck.player().stop();
     Deck next;
     ASSERT_TRUE(next.load(directory.file("record.wav")));
     ASSERT_TRUE(next.hearUntil(12 * kBufferFrames));
@@ -476,6 +478,28 @@ class TTAudioPlayerLoading : public testing::Test {
 protected:
     fixtures::TemporaryDirectory directory;
 };
+
+#ifdef SOLMIRA_THREAD_CHECKS
+// A new player resets what the old one's render writes: made while the old
+// one still plays, it would race with that render.
+TEST_F(TTAudioPlayerLoading, MakingAPlayerWhileAnotherPlaysAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto path = directory.file("first.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+        fixtures::patternSamples(4410, 2)));
+    platform::AudioOutput::useNullSink();
+    auto first = TTAudioPlayer::create(path.string());
+    ASSERT_TRUE(first->load());
+    EXPECT_DEATH(TTAudioPlayer::create(path.string()), "stop the old player before making the new one");
+    first->stop();
+    // Once it has stopped, the next one may come.
+    auto next = TTAudioPlayer::create(path.string());
+    EXPECT_TRUE(next->load());
+    next->stop();
+    platform::AudioOutput::useDeviceSink();
+}
+#endif
 
 TEST_F(TTAudioPlayerLoading, ARecordThatFailsToOpenMakesLoadAnswerNoAfterItsWait)
 {
