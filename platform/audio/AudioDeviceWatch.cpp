@@ -6,6 +6,7 @@
 // the device calls again.
 
 #include "platform/audio/AudioDeviceOutput.h"
+#include "platform/audio/AudioRealTime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +81,11 @@ void AudioDeviceOutput::playSilentlyWhileLost()
     auto deadline = std::chrono::steady_clock::now();
     // Two calls: one may have been under way when the source was taken.
     while (m_periods.load(std::memory_order_relaxed) < callsWhenLost + 2 && !m_closing.load()) {
-        play(period.data(), frames);
+        {
+            // Rendering in the device's place, under the device's rules.
+            const AudioRealTimeSection realTime;
+            play(period.data(), frames);
+        }
         deadline += periodLength;
         std::this_thread::sleep_until(deadline);
     }
