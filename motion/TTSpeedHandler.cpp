@@ -144,7 +144,7 @@ void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelega
     platform::assertOnMainThread("TTSpeedHandler::setPlayerDelegate");
     std::shared_ptr<TTSpeedHandlerAudioDelegate> previous;
     {
-        std::lock_guard lock(m_playerMutex);
+        platform::MutexLock lock(m_playerMutex);
         previous = std::exchange(m_playerDelegate, std::move(player));
     }
     // A record put on a turning platter plays at once: it would otherwise
@@ -161,13 +161,13 @@ void TTSpeedHandler::unsetPlayerDelegate()
 
 std::shared_ptr<TTSpeedHandlerAudioDelegate> TTSpeedHandler::playerDelegate() const
 {
-    std::lock_guard lock(m_playerMutex);
+    platform::MutexLock lock(m_playerMutex);
     return m_playerDelegate;
 }
 
 bool TTSpeedHandler::hasPlayerDelegate() const
 {
-    std::lock_guard lock(m_playerMutex);
+    platform::MutexLock lock(m_playerMutex);
     return m_playerDelegate != nullptr;
 }
 

@@ -3,10 +3,10 @@
 
 #include "motion/TTSpeedHandlerAudioDelegate.h"
 #include "motion/TTTurntableObserver.h"
+#include "platform/Mutex.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -152,6 +152,6 @@ private:
     // std::atomic<std::shared_ptr> would do the same behind a spin bit, but
     // its load gives the bit back with relaxed order, which is a data race
     // with the next store (ThreadSanitizer reports it).
-    mutable std::mutex m_playerMutex;
-    std::shared_ptr<TTSpeedHandlerAudioDelegate> m_playerDelegate;
+    mutable platform::Mutex m_playerMutex;
+    std::shared_ptr<TTSpeedHandlerAudioDelegate> m_playerDelegate SOLMIRA_GUARDED_BY(m_playerMutex);
 };

@@ -22,21 +22,21 @@ AudioCaptureRecorder::AudioCaptureRecorder(AudioCaptureOptions options)
 
 void AudioCaptureRecorder::attach(AudioSource* source, double sampleRate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_source = source;
     m_sampleRate = sampleRate;
 }
 
 void AudioCaptureRecorder::detach(AudioSource* source)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_source == source)
         m_source = nullptr;
 }
 
 void AudioCaptureRecorder::took(const int16_t* samples, uint32_t frames)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_recorded.insert(m_recorded.end(), samples, samples + size_t(frames) * kChannels);
 }
 
@@ -59,7 +59,7 @@ bool AudioCaptureRecorder::pull(uint32_t frames, std::vector<int16_t>& samples, 
 uint32_t AudioCaptureRecorder::takeReady(uint32_t frames, std::vector<int16_t>& samples)
 {
     // Held while the queue renders, so that it cannot be stopped meanwhile.
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_source)
         return 0;
     const size_t start = samples.size();
@@ -78,25 +78,25 @@ uint32_t AudioCaptureRecorder::takeReady(uint32_t frames, std::vector<int16_t>& 
 
 std::vector<int16_t> AudioCaptureRecorder::recorded() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_recorded;
 }
 
 uint64_t AudioCaptureRecorder::recordedFrames() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_recorded.size() / kChannels;
 }
 
 void AudioCaptureRecorder::clearRecorded()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_recorded.clear();
 }
 
 double AudioCaptureRecorder::sampleRate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_sampleRate;
 }
 

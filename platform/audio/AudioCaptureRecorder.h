@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/AudioClockSink.h"
+#include "platform/Mutex.h"
 #include "platform/audio/AudioCapture.h"
+#include "platform/audio/AudioClockSink.h"
 
-#include <mutex>
 
 namespace platform {
 
@@ -35,10 +35,10 @@ private:
     uint32_t takeReady(uint32_t frames, std::vector<int16_t>& samples);
 
     const AudioCaptureOptions m_options;
-    mutable std::mutex m_mutex;
-    AudioSource* m_source { nullptr };
-    double m_sampleRate { 0 };
-    std::vector<int16_t> m_recorded;
+    mutable Mutex m_mutex;
+    AudioSource* m_source SOLMIRA_GUARDED_BY(m_mutex) { nullptr };
+    double m_sampleRate SOLMIRA_GUARDED_BY(m_mutex) { 0 };
+    std::vector<int16_t> m_recorded SOLMIRA_GUARDED_BY(m_mutex);
 };
 
 }

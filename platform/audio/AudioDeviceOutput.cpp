@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioDeviceOutput.h"
 
+#include "platform/Mutex.h"
 #include "platform/audio/AudioRealTime.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioThreadScheduling.h"
@@ -143,8 +144,8 @@ PaDeviceIndex findDevice(const std::string& name)
 
 // The outputs opened so far, by the name asked for.
 struct OpenedOutputs {
-    std::mutex mutex;
-    std::map<std::string, AudioDeviceOutput*> byName;
+    Mutex mutex;
+    std::map<std::string, AudioDeviceOutput*> byName SOLMIRA_GUARDED_BY(mutex);
 };
 
 OpenedOutputs& openedOutputs()
@@ -212,7 +213,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
     // Outputs are closed only when the user picks another: a player's
     // loading thread may still attach to one while the process exits.
     OpenedOutputs& outputs = openedOutputs();
-    std::lock_guard lock(outputs.mutex);
+    MutexLock lock(outputs.mutex);
     if (const auto found = outputs.byName.find(name); found != outputs.byName.end())
         return found->second;
     if (!initialisePortAudio())
@@ -261,7 +262,7 @@ AudioDeviceOutput* AudioDeviceOutput::open(const std::string& name)
 AudioDeviceOutput* AudioDeviceOutput::opened(const std::string& name)
 {
     OpenedOutputs& outputs = openedOutputs();
-    std::lock_guard lock(outputs.mutex);
+    MutexLock lock(outputs.mutex);
     const auto found = outputs.byName.find(name);
     return found == outputs.byName.end() ? nullptr : found->second;
 }
@@ -270,7 +271,7 @@ void AudioDeviceOutput::closeUnusedExcept(const std::string& name)
 {
     assertNotOnAudioRealTimeThread("AudioDeviceOutput::closeUnusedExcept");
     OpenedOutputs& outputs = openedOutputs();
-    std::lock_guard lock(outputs.mutex);
+    MutexLock lock(outputs.mutex);
     const auto keptEntry = outputs.byName.find(name);
     const AudioDeviceOutput* kept = keptEntry == outputs.byName.end() ? nullptr : keptEntry->second;
     std::set<AudioDeviceOutput*> unused;

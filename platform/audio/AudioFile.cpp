@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioFile.h"
 
+#include "platform/Mutex.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,7 +145,7 @@ SF_VIRTUAL_IO kDescriptorIO { descriptorLength, descriptorSeek, descriptorRead, 
 // libsndfile keeps the reason for a failed open in one process-wide
 // variable; opening under this lock keeps two threads (the player loading a
 // record, the upload receiver checking one) from writing it at once.
-std::mutex openMutex;
+Mutex openMutex;
 
 // The form type of an IFF file ("AIFF", "AIFC"), read from bytes 8 to 11
 // behind its "FORM" tag; 0 for any other file.
@@ -272,7 +273,7 @@ bool AudioFile::openSoundFile()
     uint32_t formType = readFormType(m_descriptor);
     SF_INFO info {};
     {
-        std::lock_guard lock(openMutex);
+        MutexLock lock(openMutex);
         m_file = sf_open_virtual(&kDescriptorIO, SFM_READ, &info, &m_descriptor);
     }
     // Should libsndfile find an Ogg stream where isOggStream did not.

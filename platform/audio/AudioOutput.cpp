@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioOutput.h"
 
+#include "platform/Mutex.h"
 #include "platform/audio/AudioClockSink.h"
 #include "platform/audio/AudioDeviceOutput.h"
 #include "platform/audio/AudioDeviceSink.h"
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
 namespace platform {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 enum class SinkKind { device, silentClock, made };
 
 struct SinkChoice {
-    std::mutex mutex;
-    SinkKind kind { SinkKind::device };
-    std::string deviceName;
-    AudioOutput::SinkMaker makeSink;
+    Mutex mutex;
+    SinkKind kind SOLMIRA_GUARDED_BY(mutex) { SinkKind::device };
+    std::string deviceName SOLMIRA_GUARDED_BY(mutex);
+    AudioOutput::SinkMaker makeSink SOLMIRA_GUARDED_BY(mutex);
 };
 
 std::atomic<bool> lowLatency { false };
@@ -35,7 +35,7 @@ SinkChoice& sinkChoice()
 void choose(SinkKind kind, AudioOutput::SinkMaker makeSink, std::string deviceName = {})
 {
     SinkChoice& choice = sinkChoice();
-    std::lock_guard lock(choice.mutex);
+    MutexLock lock(choice.mutex);
     choice.kind = kind;
     choice.makeSink = std::move(makeSink);
     choice.deviceName = std::move(deviceName);
@@ -61,7 +61,7 @@ void AudioOutput::useDeviceSink(std::string name)
 void AudioOutput::openDeviceSink()
 {
     SinkChoice& choice = sinkChoice();
-    std::unique_lock lock(choice.mutex);
+    MutexLock lock(choice.mutex);
     const bool playsToDevice = choice.kind == SinkKind::device;
     const std::string chosen = choice.deviceName;
     lock.unlock();
@@ -72,7 +72,7 @@ void AudioOutput::openDeviceSink()
 std::string AudioOutput::deviceSinkName()
 {
     SinkChoice& choice = sinkChoice();
-    std::lock_guard lock(choice.mutex);
+    MutexLock lock(choice.mutex);
     return choice.deviceName;
 }
 
@@ -104,7 +104,7 @@ bool AudioOutput::isLowLatency()
 void AudioOutput::closeUnusedDevices()
 {
     SinkChoice& choice = sinkChoice();
-    std::unique_lock lock(choice.mutex);
+    MutexLock lock(choice.mutex);
     const std::string chosen = choice.kind == SinkKind::device ? choice.deviceName : std::string();
     lock.unlock();
     AudioDeviceOutput::closeUnusedExcept(chosen);
@@ -113,7 +113,7 @@ void AudioOutput::closeUnusedDevices()
 AudioOutputState AudioOutput::state()
 {
     SinkChoice& choice = sinkChoice();
-    std::unique_lock lock(choice.mutex);
+    MutexLock lock(choice.mutex);
     const bool playsToDevice = choice.kind == SinkKind::device;
     const std::string chosen = choice.deviceName;
     lock.unlock();
@@ -143,7 +143,7 @@ std::unique_ptr<AudioSink> makeChosenAudioSink(double streamRate)
 {
     assertNotOnAudioRealTimeThread("makeChosenAudioSink");
     SinkChoice& choice = sinkChoice();
-    std::unique_lock lock(choice.mutex);
+    MutexLock lock(choice.mutex);
     const SinkKind kind = choice.kind;
     const AudioOutput::SinkMaker makeSink = choice.makeSink;
     const std::string deviceName = choice.deviceName;

@@ -59,7 +59,7 @@ std::optional<RealtimeKitLimits> ThreadRealTime::realtimeKit()
     }
     int32_t priority = 0;
     int64_t runTime = 0;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {}; // SD_BUS_ERROR_NULL, without its C compound literal
     const bool answered = sd_bus_get_property_trivial(m_bus, kService, kPath, kInterface, "MaxRealtimePriority", &error,
                               'i', &priority) >= 0
         && sd_bus_get_property_trivial(m_bus, kService, kPath, kInterface, "RTTimeUSecMax", &error, 'x', &runTime) >= 0;
@@ -84,7 +84,7 @@ bool ThreadRealTime::makeThreadRealtime(int priority)
 {
     if (!m_bus)
         return false;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {}; // SD_BUS_ERROR_NULL, without its C compound literal
     const int answer = sd_bus_call_method(m_bus, kService, kPath, kInterface, "MakeThreadRealtimeWithPID", &error,
         nullptr, "ttu", uint64_t(getpid()), uint64_t(m_threadId), uint32_t(priority));
     sd_bus_error_free(&error);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/Directories.h"
 
+#include "platform/Mutex.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -13,9 +14,9 @@ namespace platform {
 namespace {
 
 struct Overrides {
-    std::mutex mutex;
-    std::optional<std::string> music;
-    std::optional<std::string> resources;
+    Mutex mutex;
+    std::optional<std::string> music SOLMIRA_GUARDED_BY(mutex);
+    std::optional<std::string> resources SOLMIRA_GUARDED_BY(mutex);
 };
 
 // Read by the server thread as well as the main thread.
@@ -60,7 +61,7 @@ std::string musicDirectory()
 {
     {
         Overrides& o = overrides();
-        std::lock_guard lock(o.mutex);
+        MutexLock lock(o.mutex);
         if (o.music)
             return *o.music;
     }
@@ -71,7 +72,7 @@ std::string resourceDirectory()
 {
     {
         Overrides& o = overrides();
-        std::lock_guard lock(o.mutex);
+        MutexLock lock(o.mutex);
         if (o.resources)
             return *o.resources;
     }
@@ -81,7 +82,7 @@ std::string resourceDirectory()
 void overrideDirectories(const std::string& music, const std::string& resources)
 {
     Overrides& o = overrides();
-    std::lock_guard lock(o.mutex);
+    MutexLock lock(o.mutex);
     o.music = music;
     o.resources = resources;
 }

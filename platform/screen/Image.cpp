@@ -198,7 +198,7 @@ QImage Image::turnedPixels(int quarterTurns, QSize size) const
     // A window shows each picture at one size at a time; one more allows
     // for a snapshot or a window on its way to a new size.
     constexpr size_t kept = 2;
-    std::lock_guard lock(m_scaling);
+    MutexLock lock(m_scaling);
     for (const Scaled& scaled : m_scaled) {
         if (scaled.quarterTurns == (quarterTurns & 3) && scaled.pixels.size() == size)
             return scaled.pixels;

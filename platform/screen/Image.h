@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/Mutex.h"
 #include "platform/screen/Geometry.h"
 
 #include <array>
@@ -88,8 +89,8 @@ private:
     mutable std::array<std::once_flag, 3> m_turning;
     mutable std::array<std::unique_ptr<QImage>, 3> m_turnedPixels;
     struct Scaled;
-    mutable std::mutex m_scaling;
-    mutable std::vector<Scaled> m_scaled;
+    mutable Mutex m_scaling;
+    mutable std::vector<Scaled> m_scaled SOLMIRA_GUARDED_BY(m_scaling);
     mutable std::once_flag m_measuring;
     mutable Coverage m_coverage;
 };

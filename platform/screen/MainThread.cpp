@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/MainThread.h"
 
+#include "platform/Mutex.h"
 #include "platform/ThreadRuleCheck.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <pthread.h>
 
 #include <deque>
-#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -35,10 +35,10 @@ public:
 // The queue outlives every thread that may post to it (the motion thread
 // never ends), so it is made once and never destroyed.
 struct RequestQueue {
-    std::mutex mutex;
-    std::deque<std::function<void()>> requests;
-    QueueWaker* waker { nullptr };
-    bool wakeUpPending { false };
+    Mutex mutex;
+    std::deque<std::function<void()>> requests SOLMIRA_GUARDED_BY(mutex);
+    QueueWaker* waker SOLMIRA_GUARDED_BY(mutex) { nullptr };
+    bool wakeUpPending SOLMIRA_GUARDED_BY(mutex) { false };
 };
 
 RequestQueue& queue()
@@ -52,7 +52,7 @@ RequestQueue& queue()
 void performOnMainThread(std::function<void()> operation)
 {
     RequestQueue& q = queue();
-    std::lock_guard lock(q.mutex);
+    MutexLock lock(q.mutex);
     q.requests.push_back(std::move(operation));
     if (q.waker && !q.wakeUpPending) {
         q.wakeUpPending = true;
@@ -91,7 +91,7 @@ void runPendingMainThreadRequests()
     RequestQueue& q = queue();
     std::deque<std::function<void()>> batch;
     {
-        std::lock_guard lock(q.mutex);
+        MutexLock lock(q.mutex);
         batch.swap(q.requests);
         q.wakeUpPending = false;
     }
@@ -104,7 +104,7 @@ void runPendingMainThreadRequests()
 void attachMainThreadQueueToEventLoop()
 {
     RequestQueue& q = queue();
-    std::lock_guard lock(q.mutex);
+    MutexLock lock(q.mutex);
     if (q.waker)
         return;
     q.waker = new QueueWaker;
@@ -123,7 +123,7 @@ void attachMainThreadQueueToEventLoop()
 void detachMainThreadQueueFromEventLoop()
 {
     RequestQueue& q = queue();
-    std::lock_guard lock(q.mutex);
+    MutexLock lock(q.mutex);
     delete q.waker;
     q.waker = nullptr;
     q.wakeUpPending = false;
