@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The harness plays a player on a generated record through the capture sink.
 add_library(solmira_playback_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/PlaybackHarness.cpp)
-target_link_libraries(solmira_playback_harness PUBLIC solmira_audio GTest::gtest)
+target_link_libraries(solmira_playback_harness PUBLIC solmira_audio solmira_test_support GTest::gtest)
 
 solmira_add_test(TTAudioPlayerTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioPlayerTest.cpp
@@ -10,7 +10,7 @@ solmira_add_test(TTAudioPlayerTest
 
 solmira_add_test(TTLowPassFilterTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTLowPassFilterTest.cpp
-    LIBRARIES solmira_audio solmira_tone_measures
+    LIBRARIES solmira_audio solmira_tone_measures solmira_test_support
     THREADED)
 
 # Replaces operator new and interposes pthread_mutex_lock, which the thread
@@ -21,7 +21,7 @@ solmira_add_test(TTAudioRenderRealTimeTest
 
 solmira_add_test(TTDecodeAheadTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTDecodeAheadTest.cpp
-    LIBRARIES solmira_audio solmira_record_fixtures
+    LIBRARIES solmira_audio solmira_record_fixtures solmira_test_support
     THREADED)
 
 solmira_add_test(TTSincKernelTest

@@ -6,6 +6,7 @@
 #include "tests/audio/PlaybackHarness.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/Wait.h"
 
 #include <sndfile.h>
 
@@ -495,10 +496,7 @@ TEST_F(TTAudioPlayerLoading, ARecordThatFailsToOpenMakesLoadAnswerNoAfterItsWait
     player->stop();
     std::weak_ptr<TTAudioPlayer> gone = player;
     player.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!gone.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5)));
     platform::AudioOutput::useDeviceSink();
 }
 

@@ -14,6 +14,7 @@
 #include "tests/audio/PlaybackHarness.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/Wait.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -236,10 +237,8 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndR
     player->setSpeed(1);
     player->setEffects(true);
     // Until it has played into the record, and on for a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (player->positionInFile() <= 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GT(player->positionInFile(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->positionInFile() > 0; }, std::chrono::seconds(20)))
+        << "the record plays";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     player->stop();
     EXPECT_EQ(realTimeAllocations.load(), 0);
@@ -247,8 +246,8 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndR
     EXPECT_EQ(realTimeFileAccesses.load(), 0);
     std::weak_ptr<TTAudioPlayer> gone = player;
     player.reset();
-    while (!gone.expired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5)))
+        << "the player outlived its loading thread";
     platform::AudioOutput::useDeviceSink();
 }
 

@@ -18,7 +18,7 @@ solmira_add_test(PlatformWindowTests
 solmira_add_test(PlatformMainThreadTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/MainThreadTests.cpp
-    LIBRARIES solmira_platform Qt6::Test
+    LIBRARIES solmira_platform solmira_test_support Qt6::Test
     THREADED)
 
 # Its own process: the defaults can only be read before the override.
