@@ -210,6 +210,24 @@ TEST_F(Upload, StopDuringTheQuestionAnswersNoAndLeavesTheAlertUp)
     EXPECT_TRUE(musicNames().empty());
 }
 
+// The question holds the old screen, and so its listening socket, until it
+// is answered: a new screen binds the port all the same, at once.
+TEST_F(Upload, AScreenHeldByItsQuestionLeavesThePortToTheNext)
+{
+    auto reply = sendRequest(address(), uploadRequest("loop.wav", waveRecord()));
+    platform::Alert* question = waitForAlert("Upload file?");
+    ASSERT_TRUE(question);
+    std::weak_ptr<TTFileTransfer> held = transferHandle();
+    stop();
+    EXPECT_EQ(receive(reply), page());
+    ASSERT_FALSE(held.expired()) << "the alert holds the screen";
+    ASSERT_TRUE(open()) << "the port is free while the old screen waits";
+    auto next = sendRequest(address(), "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(receive(next), page()) << "the new screen serves";
+    question->pressButton(yes);
+    EXPECT_TRUE(pumpUntil([&] { return held.expired(); }));
+}
+
 TEST_F(Upload, StopDuringAReadEndsTheThread)
 {
     Client browser(address());
