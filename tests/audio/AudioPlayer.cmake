@@ -13,8 +13,9 @@ solmira_add_test(TTLowPassFilterTest
     LIBRARIES solmira_audio solmira_tone_measures solmira_test_support
     THREADED)
 
-# Replaces operator new and interposes pthread_mutex_lock, which the thread
-# sanitizer also intercepts: so not labelled threaded.
+# Replaces operator new and interposes malloc, pthread_mutex_lock and the
+# file calls, which the thread sanitizer also intercepts: so not labelled
+# threaded.
 solmira_add_test(TTAudioRenderRealTimeTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioRenderRealTimeTest.cpp
     LIBRARIES solmira_audio solmira_playback_harness solmira_record_fixtures ${CMAKE_DL_LIBS})
