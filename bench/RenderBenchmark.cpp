@@ -139,6 +139,16 @@ void filterPassAlone(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(kQueueBufferSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The loading thread's memory of the deck's WAVE or Ogg record; null, with
+// the benchmark skipped and the reason said, when there is none.
+std::unique_ptr<TTDecodeAhead> decodedMemory(benchmark::State& state, TTAudioFile& file, std::atomic<uint32_t>& wake)
+{
+    std::unique_ptr<TTDecodeAhead> memory = file.isLoaded() ? TTDecodeAhead::create(file, wake) : nullptr;
+    if (!memory)
+        state.SkipWithError(file.isLoaded() ? "no memory for the decoded record" : file.errString());
+    return memory;
+}
+
 // Forward refills in a row, as playback makes them, from the start again at
 // the record's end: copies of what the loading thread decoded ahead (its
 // decoding is left out of the timing here, and timed below).
@@ -147,11 +157,9 @@ void forwardRefill(benchmark::State& state, bool fromOgg)
     Deck& d = deck();
     TTAudioFile file(fromOgg ? d.ogg : d.wave);
     std::atomic<uint32_t> wake { 0 };
-    std::unique_ptr<TTDecodeAhead> memory = file.isLoaded() ? TTDecodeAhead::create(file, wake) : nullptr;
-    if (!memory) {
-        state.SkipWithError(file.isLoaded() ? "no memory for the decoded record" : file.errString());
+    std::unique_ptr<TTDecodeAhead> memory = decodedMemory(state, file, wake);
+    if (!memory)
         return;
-    }
     std::vector<int16_t> samples(kHalfSecondBytes / 2);
     TTAudioBuffer buffer;
     buffer.file = memory.get();
@@ -178,11 +186,9 @@ void decodeAhead(benchmark::State& state, bool fromOgg)
     Deck& d = deck();
     TTAudioFile file(fromOgg ? d.ogg : d.wave);
     std::atomic<uint32_t> wake { 0 };
-    std::unique_ptr<TTDecodeAhead> memory = file.isLoaded() ? TTDecodeAhead::create(file, wake) : nullptr;
-    if (!memory) {
-        state.SkipWithError(file.isLoaded() ? "no memory for the decoded record" : file.errString());
+    std::unique_ptr<TTDecodeAhead> memory = decodedMemory(state, file, wake);
+    if (!memory)
         return;
-    }
     const int64_t end = int64_t(file.bytesInFile());
     int64_t position = 0;
     for (auto _ : state) {

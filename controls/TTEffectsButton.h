@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/screen/ImageView.h"
+#include "controls/PictureToggle.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class TTEffectsDelegate;
 // Its receiver is first the effects panel, then the player itself. It holds
 // the receiver weakly: neither is the button's to keep alive, and a touch
 // after the receiver has gone reaches nobody instead of a dead object.
-class TTEffectsButton : public platform::ImageView {
+class TTEffectsButton : public PictureToggle {
 public:
     explicit TTEffectsButton(platform::Rect frame = {});
 
@@ -24,19 +24,12 @@ public:
 
     // Sets the state, shows it and sends the same state to the receiver.
     void setEffects(bool effectsOn);
-    bool effects() const { return m_effects; }
-
-    // A touch flips the state and sends the new one.
-    void touchesBegan(const platform::TouchSet& touches) override;
-    void touchesMoved(const platform::TouchSet&) override { }
-    void touchesEnded(const platform::TouchSet&) override { }
-    void touchesCancelled(const platform::TouchSet&) override { }
+    bool effects() const { return isOn(); }
 
 private:
-    void showAndSend();
+    // A touch sends the new state.
+    void toggled(bool on) override { send(on); }
+    void send(bool effectsOn) const;
 
     std::weak_ptr<TTEffectsDelegate> m_delegate;
-    std::shared_ptr<platform::Image> m_onImage;
-    std::shared_ptr<platform::Image> m_offImage;
-    bool m_effects { false };
 };

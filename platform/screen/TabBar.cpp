@@ -106,6 +106,15 @@ TabBarItem* TabBar::itemAt(Point point) const
     return nullptr;
 }
 
+TabBarItem* TabBar::itemWithTag(int tag) const
+{
+    for (const auto& item : m_items) {
+        if (item->tag() == tag)
+            return item.get();
+    }
+    return nullptr;
+}
+
 void TabBar::setPressed(TabBarItem* item)
 {
     if (item == m_pressed)

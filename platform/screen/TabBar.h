@@ -65,6 +65,8 @@ public:
 
     // The item at `point` in the bar's coordinates, or null.
     TabBarItem* itemAt(Point point) const;
+    // The first item tagged `tag`, or null.
+    TabBarItem* itemWithTag(int tag) const;
     // Where the item is drawn, in the bar's coordinates.
     Rect frameOfItem(const TabBarItem& item) const;
 

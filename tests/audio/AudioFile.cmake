@@ -13,5 +13,5 @@ target_link_libraries(solmira_record_fixtures PUBLIC
 
 solmira_add_test(TTAudioFileTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/TTAudioFileTest.cpp
-    LIBRARIES solmira_audio solmira_record_fixtures
+    LIBRARIES solmira_audio solmira_record_fixtures solmira_test_support
     THREADED)

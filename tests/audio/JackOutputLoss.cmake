@@ -4,5 +4,6 @@
 # Not labelled threaded, for the same reason as the playback tests.
 solmira_add_test(JackOutputLossTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/JackOutputLossTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JackServer.cpp
-    LIBRARIES solmira_audio solmira_record_fixtures)
+        ${CMAKE_CURRENT_LIST_DIR}/JackProgramOutput.cpp
+    LIBRARIES solmira_audio solmira_record_fixtures solmira_test_support)
 set_tests_properties(JackOutputLossTest PROPERTIES RESOURCE_LOCK jack_registry)

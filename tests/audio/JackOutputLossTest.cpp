@@ -5,7 +5,7 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
-#include "tests/audio/JackServer.h"
+#include "tests/audio/JackProgramOutput.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 
@@ -24,22 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kRate = 44100;
-// Generous: a busy machine may run everything late.
-constexpr auto kDeadline = std::chrono::seconds(60);
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + kDeadline;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 size_t occurrences(const std::string& text, const std::string& part)
 {
@@ -51,9 +36,8 @@ size_t occurrences(const std::string& text, const std::string& part)
 
 TEST(JackOutputLoss, IsToldOnceAndTheRecordPlaysOnWithoutSound)
 {
-    auto server = std::make_unique<jacktest::JackServer>(256, kRate);
+    auto server = jacktest::serverForTheProgram(256, kRate);
     ASSERT_TRUE(server->running()) << server->log();
-    platform::AudioOutput::useDeviceSink("JACK");
     std::mutex mutex;
     std::vector<std::string> told;
     platform::AudioOutput::whenDeviceLost([&](const std::string& output) {
@@ -72,17 +56,17 @@ TEST(JackOutputLoss, IsToldOnceAndTheRecordPlaysOnWithoutSound)
     auto player = TTAudioPlayer::create(path.string());
     ASSERT_TRUE(player->load());
     player->setSpeed(1);
-    ASSERT_TRUE(waitFor([&] { return player->positionInFile() > 0; })) << "the record never played";
+    ASSERT_TRUE(jacktest::waitForJack([&] { return player->positionInFile() > 0; })) << "the record never played";
 
     testing::internal::CaptureStderr();
     server.reset();
-    const bool wasTold = waitFor([&] { return toldCount() > 0; });
+    const bool wasTold = jacktest::waitForJack([&] { return toldCount() > 0; });
     const float positionWhenLost = player->positionInFile();
-    const bool playsOn = waitFor([&] { return player->positionInFile() > positionWhenLost; });
+    const bool playsOn = jacktest::waitForJack([&] { return player->positionInFile() > positionWhenLost; });
     // Half a second more: a loss is told once, not once a period.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto stopped = std::async(std::launch::async, [&] { player->stop(); });
-    const bool stops = stopped.wait_for(kDeadline) == std::future_status::ready;
+    const bool stops = stopped.wait_for(jacktest::kJackDeadline) == std::future_status::ready;
     const std::string console = testing::internal::GetCapturedStderr();
 
     ASSERT_TRUE(wasTold) << console;

@@ -8,8 +8,8 @@
 foreach(period 1024 64 2048 4096)
     solmira_add_test(JackPlayback${period}Test
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/JackPlaybackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JackServer.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/ThreadFreezer.cpp
-        LIBRARIES solmira_audio solmira_record_fixtures)
+            ${CMAKE_CURRENT_LIST_DIR}/JackProgramOutput.cpp ${CMAKE_CURRENT_LIST_DIR}/ThreadFreezer.cpp
+        LIBRARIES solmira_audio solmira_record_fixtures solmira_test_support)
     target_compile_definitions(JackPlayback${period}Test PRIVATE JACK_TEST_PERIOD=${period} JACK_TEST_SYNCHRONOUS=1)
     # Every JACK server of a user shares one registry of clients and shared
     # memory: with two servers starting and taking clients at once, a client
@@ -23,8 +23,8 @@ endforeach()
 # 1024 frames leave a busy machine 23 ms to run each cycle on time.
 solmira_add_test(JackStallTest
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/JackPlaybackTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JackServer.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ThreadFreezer.cpp
-    LIBRARIES solmira_audio solmira_record_fixtures)
+        ${CMAKE_CURRENT_LIST_DIR}/JackProgramOutput.cpp ${CMAKE_CURRENT_LIST_DIR}/ThreadFreezer.cpp
+    LIBRARIES solmira_audio solmira_record_fixtures solmira_test_support)
 target_compile_definitions(JackStallTest PRIVATE JACK_TEST_PERIOD=1024 JACK_TEST_SYNCHRONOUS=0)
 set_tests_properties(JackStallTest PROPERTIES RESOURCE_LOCK jack_registry)
 set_property(TEST JackStallTest APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=JackPlayback.PlaysOnWhileTheProgramsOtherThreadsStall")

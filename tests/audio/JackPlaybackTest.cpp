@@ -5,7 +5,7 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
-#include "tests/audio/JackServer.h"
+#include "tests/audio/JackProgramOutput.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 #include "tests/audio/ThreadFreezer.h"
@@ -24,14 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr uint32_t kPeriod = JACK_TEST_PERIOD;
 constexpr bool kSynchronous = JACK_TEST_SYNCHRONOUS;
 constexpr int kRate = 44100;
 constexpr double kRecordSeconds = 3;
-// Generous: a busy machine may run the server's cycles late, never fewer.
-constexpr auto kDeadline = std::chrono::seconds(60);
 
 size_t firstSoundingFrame(const std::vector<int16_t>& heard)
 {
@@ -41,28 +37,15 @@ size_t firstSoundingFrame(const std::vector<int16_t>& heard)
     return frame;
 }
 
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + kDeadline;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 class JackPlayback : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server = new jacktest::JackServer(kPeriod, kRate, kSynchronous);
-        platform::AudioOutput::useDeviceSink("JACK");
+        server = jacktest::serverForTheProgram(kPeriod, kRate, kSynchronous);
     }
     static void TearDownTestSuite()
     {
-        delete server;
-        server = nullptr;
+        server.reset();
     }
 
     void SetUp() override
@@ -93,7 +76,7 @@ protected:
         constexpr size_t kRampFrames = 2000;
         const int64_t frames = int64_t(record.size() / 2);
         std::vector<int16_t> heard;
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(jacktest::waitForJack([&] {
             heard = recorder->recorded();
             const size_t start = firstSoundingFrame(heard);
             return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames);
@@ -116,12 +99,12 @@ protected:
         }
     }
 
-    static jacktest::JackServer* server;
+    static std::unique_ptr<jacktest::JackServer> server;
     std::unique_ptr<jacktest::JackRecorder> recorder;
     fixtures::TemporaryDirectory directory;
 };
 
-jacktest::JackServer* JackPlayback::server = nullptr;
+std::unique_ptr<jacktest::JackServer> JackPlayback::server;
 
 TEST_F(JackPlayback, PlaysARecordSampleForSampleWithoutAGap)
 {
@@ -164,7 +147,7 @@ TEST_F(JackPlayback, PlaysOnWhileTheProgramsOtherThreadsStall)
         GTEST_SKIP() << "a synchronous server waits for a stalled client";
     const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
     auto player = play("pattern.wav", record);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(jacktest::waitForJack([&] {
         const std::vector<int16_t> heard = recorder->recorded();
         return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
     }));
@@ -207,13 +190,13 @@ TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
     for (size_t frame = 0; frame < square.size() / 2; ++frame)
         square[2 * frame] = square[2 * frame + 1] = (frame / 50) % 2 ? kAmplitude : int16_t(-kAmplitude);
     auto player = play("square.wav", square);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(jacktest::waitForJack([&] {
         const std::vector<int16_t> heard = recorder->recorded();
         return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
     }));
     player->stop();
     const uint64_t stoppedAt = recorder->frames();
-    ASSERT_TRUE(waitFor([&] { return recorder->frames() > stoppedAt + kRate / 5; }));
+    ASSERT_TRUE(jacktest::waitForJack([&] { return recorder->frames() > stoppedAt + kRate / 5; }));
     const std::vector<int16_t> heard = recorder->recorded();
     size_t last = heard.size() / 2;
     while (last > 0 && heard[2 * (last - 1)] == 0 && heard[2 * (last - 1) + 1] == 0)

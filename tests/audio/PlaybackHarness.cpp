@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/audio/PlaybackHarness.h"
 
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,10 +95,8 @@ Deck::~Deck()
         // for it keeps one test's player out of the next test's engine.
         std::weak_ptr<TTAudioPlayer> gone = m_player;
         m_player.reset();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!gone.expired() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(gone.expired()) << "the player outlived its loading thread";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5)))
+            << "the player outlived its loading thread";
     }
     platform::AudioOutput::useDeviceSink();
 }
@@ -115,9 +115,8 @@ bool Deck::hearUntil(uint64_t frames)
     // memory where the render reads, as in real time: what is heard is
     // what the player plays, never a frame the loader had not decoded yet.
     while (heardFrames() < frames) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!m_player->isDecodedAhead() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        testsupport::waitUntil([&] { return m_player->isDecodedAhead(); }, std::chrono::seconds(5),
+            testsupport::sleeping(std::chrono::microseconds(200)));
         if (!m_capture->pull(uint32_t(std::min<uint64_t>(frames - heardFrames(), kBufferFrames)), m_heard))
             return false;
     }

@@ -4,6 +4,7 @@
 #include "tests/audio/PipeFeeder.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/ProcessCounters.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -24,13 +25,6 @@ namespace {
 
 using fixtures::TemporaryDirectory;
 namespace fs = std::filesystem;
-
-// Open descriptors of this process: a reader that forgets to close what it
-// opened leaves one more behind.
-size_t openDescriptorCount()
-{
-    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
 
 std::string errorText(const TTAudioFile& file)
 {
@@ -140,7 +134,7 @@ TEST_P(TTAudioFileOpening, LoadsOrRefusesWithTheRightText)
     TemporaryDirectory directory;
     fs::path path = directory.file(c.fileName);
     ASSERT_TRUE(c.write(path));
-    size_t descriptorsBefore = openDescriptorCount();
+    size_t descriptorsBefore = testsupport::openDescriptorCount();
     {
         TTAudioFile file(path.string());
         EXPECT_EQ(file.filename(), path.string());
@@ -165,7 +159,7 @@ TEST_P(TTAudioFileOpening, LoadsOrRefusesWithTheRightText)
             EXPECT_EQ(file.readBytes(sizeof buffer, 0, buffer), 0u);
         }
     }
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << "the reader left a file open";
+    EXPECT_EQ(testsupport::openDescriptorCount(), descriptorsBefore) << "the reader left a file open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, TTAudioFileOpening, testing::ValuesIn(kOpeningCases),
@@ -175,7 +169,7 @@ TEST(TTAudioFileOpening, RefusesAnOggStreamThatCannotSeekAndClosesIt)
 {
     TemporaryDirectory directory;
     fs::path path = directory.file("stream.ogg");
-    size_t descriptorsBefore = openDescriptorCount();
+    size_t descriptorsBefore = testsupport::openDescriptorCount();
     {
         fixtures::PipeFeeder feeder(path, fixtures::encodeOggVorbis(44100, 2, fixtures::sineSamples(4410, 2, 44100)));
         ASSERT_TRUE(feeder.isReady());
@@ -187,7 +181,7 @@ TEST(TTAudioFileOpening, RefusesAnOggStreamThatCannotSeekAndClosesIt)
         EXPECT_EQ(console, "OGG file not seekable\n");
         EXPECT_EQ(file.bytesInFile(), 0u);
     }
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(testsupport::openDescriptorCount(), descriptorsBefore);
 }
 
 // Opens `path` on a thread of its own and answers its refusal text, or none
@@ -220,12 +214,12 @@ TEST(TTAudioFileOpening, RefusesANamedPipeWithoutAWriterAtOnce)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const fs::path link = directory.file("link.wav");
     fs::create_symlink(pipe, link);
-    size_t descriptorsBefore = openDescriptorCount();
+    size_t descriptorsBefore = testsupport::openDescriptorCount();
     for (const fs::path& path : { pipe, link }) {
         SCOPED_TRACE(path.filename().string());
         EXPECT_EQ(refusalWithinTenSeconds(path, pipe), std::optional<std::string>("Audio format not recognised"));
     }
-    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(testsupport::openDescriptorCount(), descriptorsBefore);
 }
 
 // Where each page of an Ogg stream begins.

@@ -6,6 +6,7 @@
 #include "tests/audio/PlaybackHarness.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/Wait.h"
 
 #include <sndfile.h>
 
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 using namespace playback;
 
@@ -211,24 +214,26 @@ TEST_F(TTAudioPlayerPlayback, SlowsToAStandstillAndStartsAgainSmoothingBelowTheS
     expectHeard(startBuffer * uint64_t(kBufferFrames), ramp);
 }
 
-TEST_F(TTAudioPlayerPlayback, AtHalfSpeedTakesEachFrameTwiceSmoothedAndScaled)
+// Speeds below the smoothing speed: each output frame averages the record's
+// frames around it, so a frame of the record that follows another comes out
+// altered once the speed is there.
+struct SlowSpeed {
+    const char* name;
+    float speed;
+    // How long the change is checked against what the steps predict.
+    uint32_t checkedBuffers;
+};
+
+void PrintTo(const SlowSpeed& slow, std::ostream* out)
 {
-    load(20000);
-    deck.player().setSpeed(1);
-    const uint32_t slowBuffer = bufferPlayingWindowPlace(100, 1000, 10);
-    const int64_t frame = recordFrameAtBuffer(slowBuffer);
-    const int64_t windowStart = frame / kWindowFrames * kWindowFrames;
-    Motion motion { 1, float(2 * (frame - windowStart)) };
-    int16_t last[2];
-    smoothingAfterFirstStart(last);
-    ASSERT_TRUE(deck.beforeBuffer(slowBuffer, [&] { deck.player().setSpeed(0.5f); }));
-    const std::vector<int16_t> expected = expectedWithinWindow(record, windowStart, motion, 0.5f, last, 4 * kBufferFrames);
-    EXPECT_EQ(motion.speed, 0.5f);
-    expectHeard(slowBuffer * uint64_t(kBufferFrames), expected);
+    *out << slow.name;
 }
 
-TEST_F(TTAudioPlayerPlayback, AtTheFloatNearestTheSmoothingSpeedStillSmooths)
+class TTAudioPlayerSlowSpeed : public TTAudioPlayerPlayback, public testing::WithParamInterface<SlowSpeed> { };
+
+TEST_P(TTAudioPlayerSlowSpeed, TakesTheFramesSmoothedAndScaled)
 {
+    const SlowSpeed& slow = GetParam();
     load(20000);
     deck.player().setSpeed(1);
     const uint32_t slowBuffer = bufferPlayingWindowPlace(100, 1000, 10);
@@ -237,18 +242,22 @@ TEST_F(TTAudioPlayerPlayback, AtTheFloatNearestTheSmoothingSpeedStillSmooths)
     Motion motion { 1, float(2 * (frame - windowStart)) };
     int16_t last[2];
     smoothingAfterFirstStart(last);
-    // 0.58f is 0.579999983, below 0.58.
-    ASSERT_TRUE(deck.beforeBuffer(slowBuffer, [&] { deck.player().setSpeed(0.58f); }));
-    const std::vector<int16_t> expected = expectedWithinWindow(record, windowStart, motion, 0.58f, last, 3 * kBufferFrames);
-    EXPECT_EQ(motion.speed, 0.58f);
+    ASSERT_TRUE(deck.beforeBuffer(slowBuffer, [&] { deck.player().setSpeed(slow.speed); }));
+    const std::vector<int16_t> expected
+        = expectedWithinWindow(record, windowStart, motion, slow.speed, last, slow.checkedBuffers * kBufferFrames);
+    EXPECT_EQ(motion.speed, slow.speed);
     expectHeard(slowBuffer * uint64_t(kBufferFrames), expected);
-    // Once there, the averaging shows: a frame of the record that follows
-    // another comes out altered.
     int altered = 0;
     for (uint64_t i = (slowBuffer + 2) * uint64_t(kBufferFrames); i < (slowBuffer + 3) * uint64_t(kBufferFrames); ++i)
         altered += !recordFrameOf(&deck.heard()[2 * i]);
     EXPECT_GT(altered, int(kBufferFrames) / 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(BelowTheSmoothingSpeed, TTAudioPlayerSlowSpeed,
+    testing::Values(SlowSpeed { "HalfSpeedTakesEachFrameTwice", 0.5f, 4 },
+        // 0.58f is 0.579999983: the float nearest the smoothing speed, below it.
+        SlowSpeed { "TheFloatNearestTheSmoothingSpeedStillSmooths", 0.58f, 3 }),
+    [](const testing::TestParamInfo<SlowSpeed>& info) { return std::string(info.param.name); });
 
 // Once the speed has settled, `step` record frames per output frame, each
 // an unaltered frame of the record; crossing into the next window may drop
@@ -519,10 +528,7 @@ TEST_F(TTAudioPlayerLoading, ARecordThatFailsToOpenMakesLoadAnswerNoAfterItsWait
     player->stop();
     std::weak_ptr<TTAudioPlayer> gone = player;
     player.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!gone.expired() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5)));
     platform::AudioOutput::useDeviceSink();
 }
 

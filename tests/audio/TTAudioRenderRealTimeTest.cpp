@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that the real-time audio threads (the queue's render thread with
 // the player's render callback, and the silent sink's clock) allocate
-// nothing, take no lock and read no file: this executable replaces the
-// global operator new and interposes pthread_mutex_lock and the calls that
-// read or seek a file (those the record readers reach: read, pread, lseek,
-// fread, fseek and kin), counting the calls made on threads marked
+// nothing, take no lock and touch no file: this executable interposes the
+// allocator (malloc and kin, and operator new, which a sanitizer's runtime
+// serves without malloc), pthread_mutex_lock, and the calls that open, read
+// or seek a file (those the record readers reach: open, fopen, read, pread,
+// lseek, fread, fseek and kin), counting the calls made on threads marked
 // real-time, while records play through every path of the callback.
 
 #include "audio/TTAudioEngineState.h"
@@ -14,21 +15,32 @@
 #include "tests/audio/PlaybackHarness.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/Wait.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <new>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,10 +48,141 @@ std::atomic<int> realTimeAllocations { 0 };
 std::atomic<int> realTimeLocks { 0 };
 std::atomic<int> realTimeFileAccesses { 0 };
 
-void* allocate(std::size_t size)
+void countOnRealTimeThreads(std::atomic<int>& counter)
 {
     if (platform::isAudioRealTimeThread())
-        realTimeAllocations.fetch_add(1, std::memory_order_relaxed);
+        counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+// AddressSanitizer's runtime owns malloc and kin, and calls them while it
+// sets itself up, before code it instruments may run: there, operator new
+// alone stands for the allocator, and the normal build watches malloc too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kWatchesMalloc = false;
+
+void* lookUp(const char* name)
+{
+    return dlsym(RTLD_NEXT, name);
+}
+#else
+constexpr bool kWatchesMalloc = true;
+
+// Looking up the next definition of a call may itself allocate: what is
+// asked for meanwhile comes from here, is never given back, and is zero as
+// static storage starts.
+alignas(std::max_align_t) char lookUpArena[16384];
+std::atomic<size_t> lookUpArenaUsed { 0 };
+thread_local bool lookingUp = false;
+
+void* allocateWhileLookingUp(size_t size)
+{
+    const size_t rounded = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    const size_t at = lookUpArenaUsed.fetch_add(rounded, std::memory_order_relaxed);
+    if (at + rounded > sizeof lookUpArena)
+        std::abort();
+    return lookUpArena + at;
+}
+
+bool isFromLookUpArena(const void* memory)
+{
+    const char* bytes = static_cast<const char*>(memory);
+    return bytes >= lookUpArena && bytes < lookUpArena + sizeof lookUpArena;
+}
+
+void* lookUp(const char* name)
+{
+    lookingUp = true;
+    void* found = dlsym(RTLD_NEXT, name);
+    lookingUp = false;
+    return found;
+}
+#endif
+
+// The next definition of `name`, looked up on first use. No static guard:
+// two threads that both look it up store the same address.
+template <typename Function>
+Function next(std::atomic<Function>& cached, const char* name)
+{
+    Function function = cached.load(std::memory_order_relaxed);
+    if (!function) {
+        function = reinterpret_cast<Function>(lookUp(name));
+        if (!function)
+            std::abort();
+        cached.store(function, std::memory_order_relaxed);
+    }
+    return function;
+}
+
+}
+
+// Each counts, then does what the next definition does.
+#define SOLMIRA_COUNTED_CALL(counter, result, name, parameters, arguments) \
+    extern "C" result name parameters                                     \
+    {                                                                     \
+        using Function = result(*) parameters;                            \
+        static std::atomic<Function> cached { nullptr };                  \
+        countOnRealTimeThreads(counter);                                  \
+        return next(cached, #name) arguments;                             \
+    }
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* malloc(size_t size)
+{
+    if (lookingUp)
+        return allocateWhileLookingUp(size);
+    using Function = void* (*)(size_t);
+    static std::atomic<Function> cached { nullptr };
+    countOnRealTimeThreads(realTimeAllocations);
+    return next(cached, "malloc")(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    if (lookingUp)
+        return allocateWhileLookingUp(count * size);
+    using Function = void* (*)(size_t, size_t);
+    static std::atomic<Function> cached { nullptr };
+    countOnRealTimeThreads(realTimeAllocations);
+    return next(cached, "calloc")(count, size);
+}
+
+extern "C" void* realloc(void* memory, size_t size)
+{
+    if (isFromLookUpArena(memory)) {
+        // Moved out of the arena; how much of it was the block's is not
+        // known, so everything up to the arena's end that fits is copied.
+        void* moved = malloc(size);
+        if (moved)
+            std::memcpy(moved, memory, std::min<size_t>(size, size_t(lookUpArena + sizeof lookUpArena - static_cast<char*>(memory))));
+        return moved;
+    }
+    if (lookingUp)
+        return allocateWhileLookingUp(size);
+    using Function = void* (*)(void*, size_t);
+    static std::atomic<Function> cached { nullptr };
+    countOnRealTimeThreads(realTimeAllocations);
+    return next(cached, "realloc")(memory, size);
+}
+
+extern "C" void free(void* memory)
+{
+    if (!memory || isFromLookUpArena(memory))
+        return;
+    using Function = void (*)(void*);
+    static std::atomic<Function> cached { nullptr };
+    next(cached, "free")(memory);
+}
+
+SOLMIRA_COUNTED_CALL(realTimeAllocations, int, posix_memalign, (void** memory, size_t alignment, size_t size), (memory, alignment, size))
+SOLMIRA_COUNTED_CALL(realTimeAllocations, void*, aligned_alloc, (size_t alignment, size_t size), (alignment, size))
+#endif
+
+namespace {
+
+void* allocate(std::size_t size)
+{
+    if constexpr (!kWatchesMalloc)
+        countOnRealTimeThreads(realTimeAllocations);
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
     std::abort();
@@ -69,75 +212,58 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 
 void operator delete(void* memory) noexcept
 {
-    std::free(memory);
+    free(memory);
 }
 
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    free(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    free(memory);
 }
 
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    free(memory);
 }
 
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-    using Lock = int (*)(pthread_mutex_t*);
-    static const Lock realLock = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (platform::isAudioRealTimeThread())
-        realTimeLocks.fetch_add(1, std::memory_order_relaxed);
-    return realLock(mutex);
-}
+SOLMIRA_COUNTED_CALL(realTimeLocks, int, pthread_mutex_lock, (pthread_mutex_t * mutex), (mutex))
 
-namespace {
-
-// The next definition of `name` (libc's), looked up on first use. No static
-// guard: two threads that both look it up store the same address.
-template <typename Function>
-Function next(std::atomic<Function>& cached, const char* name)
-{
-    Function function = cached.load(std::memory_order_relaxed);
-    if (!function) {
-        function = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-        cached.store(function, std::memory_order_relaxed);
-    }
-    return function;
-}
-
-void countFileAccess()
-{
-    if (platform::isAudioRealTimeThread())
-        realTimeFileAccesses.fetch_add(1, std::memory_order_relaxed);
-}
-
-}
-
-// Each counts, then does what libc's own does.
-#define SOLMIRA_COUNTED_FILE_CALL(result, name, parameters, arguments) \
-    extern "C" result name parameters                                 \
-    {                                                                 \
-        using Function = result(*) parameters;                        \
-        static std::atomic<Function> cached { nullptr };              \
-        countFileAccess();                                            \
-        return next(cached, #name) arguments;                         \
+// open and openat take a mode only when they may create the file.
+#define SOLMIRA_COUNTED_OPEN(name, parameters, arguments)                  \
+    extern "C" int name parameters                                        \
+    {                                                                     \
+        mode_t mode = 0;                                                  \
+        if (flags & (O_CREAT | O_TMPFILE)) {                              \
+            va_list rest;                                                 \
+            va_start(rest, flags);                                        \
+            mode = va_arg(rest, mode_t);                                  \
+            va_end(rest);                                                 \
+        }                                                                 \
+        using Function = int(*) parameters;                               \
+        static std::atomic<Function> cached { nullptr };                  \
+        countOnRealTimeThreads(realTimeFileAccesses);                     \
+        return next(cached, #name) arguments;                             \
     }
 
-SOLMIRA_COUNTED_FILE_CALL(ssize_t, read, (int descriptor, void* buffer, size_t count), (descriptor, buffer, count))
-SOLMIRA_COUNTED_FILE_CALL(ssize_t, pread, (int descriptor, void* buffer, size_t count, off_t offset), (descriptor, buffer, count, offset))
-SOLMIRA_COUNTED_FILE_CALL(ssize_t, pread64, (int descriptor, void* buffer, size_t count, off64_t offset), (descriptor, buffer, count, offset))
-SOLMIRA_COUNTED_FILE_CALL(off_t, lseek, (int descriptor, off_t offset, int whence), (descriptor, offset, whence))
-SOLMIRA_COUNTED_FILE_CALL(off64_t, lseek64, (int descriptor, off64_t offset, int whence), (descriptor, offset, whence))
-SOLMIRA_COUNTED_FILE_CALL(size_t, fread, (void* buffer, size_t size, size_t count, FILE* stream), (buffer, size, count, stream))
-SOLMIRA_COUNTED_FILE_CALL(int, fseek, (FILE* stream, long offset, int whence), (stream, offset, whence))
-SOLMIRA_COUNTED_FILE_CALL(int, fseeko, (FILE* stream, off_t offset, int whence), (stream, offset, whence))
-SOLMIRA_COUNTED_FILE_CALL(int, fseeko64, (FILE* stream, off64_t offset, int whence), (stream, offset, whence))
+SOLMIRA_COUNTED_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
+SOLMIRA_COUNTED_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
+SOLMIRA_COUNTED_OPEN(openat, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
+SOLMIRA_COUNTED_OPEN(openat64, (int directory, const char* path, int flags, ...), (directory, path, flags, mode))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, FILE*, fopen, (const char* path, const char* mode), (path, mode))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, FILE*, fopen64, (const char* path, const char* mode), (path, mode))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, ssize_t, read, (int descriptor, void* buffer, size_t count), (descriptor, buffer, count))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, ssize_t, pread, (int descriptor, void* buffer, size_t count, off_t offset), (descriptor, buffer, count, offset))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, ssize_t, pread64, (int descriptor, void* buffer, size_t count, off64_t offset), (descriptor, buffer, count, offset))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, off_t, lseek, (int descriptor, off_t offset, int whence), (descriptor, offset, whence))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, off64_t, lseek64, (int descriptor, off64_t offset, int whence), (descriptor, offset, whence))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, size_t, fread, (void* buffer, size_t size, size_t count, FILE* stream), (buffer, size, count, stream))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, int, fseek, (FILE* stream, long offset, int whence), (stream, offset, whence))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, int, fseeko, (FILE* stream, off_t offset, int whence), (stream, offset, whence))
+SOLMIRA_COUNTED_CALL(realTimeFileAccesses, int, fseeko64, (FILE* stream, off64_t offset, int whence), (stream, offset, whence))
 
 namespace {
 
@@ -182,48 +308,54 @@ protected:
     fixtures::TemporaryDirectory directory;
 };
 
-TEST_F(TTAudioRenderRealTime, RenderingAWaveRecordAllocatesNothingTakesNoLockAndReadsNoFile)
+// A record of each kind the codecs read, played by each resampler.
+struct RealTimeCase {
+    const char* name;
+    const char* fileName;
+    bool (*write)(const std::filesystem::path& path);
+    TTResampler resampler;
+};
+
+void PrintTo(const RealTimeCase& record, std::ostream* out)
 {
-    const auto path = directory.file("record.wav");
-    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
-        fixtures::patternSamples(3 * kRate, 2)));
-    Deck deck;
-    ASSERT_TRUE(deck.load(path));
-    playEveryPath(deck);
-    deck.player().stop();
-    EXPECT_EQ(realTimeAllocations.load(), 0);
-    EXPECT_EQ(realTimeLocks.load(), 0);
-    EXPECT_EQ(realTimeFileAccesses.load(), 0);
+    *out << record.name;
 }
 
-TEST_F(TTAudioRenderRealTime, InterpolatingAllocatesNothingTakesNoLockAndReadsNoFile)
+bool writeWave(const std::filesystem::path& path)
 {
-    const auto path = directory.file("record.wav");
-    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
-        fixtures::patternSamples(3 * kRate, 2)));
-    audioEngineState().resampler.store(TTResampler::sinc);
-    Deck deck;
-    ASSERT_TRUE(deck.load(path));
-    playEveryPath(deck);
-    deck.player().stop();
+    return fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, fixtures::patternSamples(3 * kRate, 2));
+}
+
+bool writeOgg(const std::filesystem::path& path)
+{
+    return fixtures::writeOggVorbis(path, kRate, 2, fixtures::sineSamples(3 * kRate, 2, kRate));
+}
+
+class TTAudioRenderRealTimeRecords : public TTAudioRenderRealTime, public testing::WithParamInterface<RealTimeCase> { };
+
+TEST_P(TTAudioRenderRealTimeRecords, RenderingAllocatesNothingTakesNoLockAndReadsNoFile)
+{
+    const RealTimeCase& record = GetParam();
+    const auto path = directory.file(record.fileName);
+    ASSERT_TRUE(record.write(path));
+    audioEngineState().resampler.store(record.resampler);
+    {
+        Deck deck;
+        ASSERT_TRUE(deck.load(path));
+        playEveryPath(deck);
+        deck.player().stop();
+    }
     audioEngineState().resampler.store(TTResampler::nearest);
     EXPECT_EQ(realTimeAllocations.load(), 0);
     EXPECT_EQ(realTimeLocks.load(), 0);
     EXPECT_EQ(realTimeFileAccesses.load(), 0);
 }
 
-TEST_F(TTAudioRenderRealTime, RenderingAnOggRecordAllocatesNothingTakesNoLockAndReadsNoFile)
-{
-    const auto path = directory.file("record.ogg");
-    ASSERT_TRUE(fixtures::writeOggVorbis(path, kRate, 2, fixtures::sineSamples(3 * kRate, 2, kRate)));
-    Deck deck;
-    ASSERT_TRUE(deck.load(path));
-    playEveryPath(deck);
-    deck.player().stop();
-    EXPECT_EQ(realTimeAllocations.load(), 0);
-    EXPECT_EQ(realTimeLocks.load(), 0);
-    EXPECT_EQ(realTimeFileAccesses.load(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(EachRecordAndResampler, TTAudioRenderRealTimeRecords,
+    testing::Values(RealTimeCase { "Wave", "record.wav", writeWave, TTResampler::nearest },
+        RealTimeCase { "WaveInterpolated", "record.wav", writeWave, TTResampler::sinc },
+        RealTimeCase { "Ogg", "record.ogg", writeOgg, TTResampler::nearest }),
+    [](const testing::TestParamInfo<RealTimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndReadsNoFile)
 {
@@ -236,10 +368,8 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndR
     player->setSpeed(1);
     player->setEffects(true);
     // Until it has played into the record, and on for a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (player->positionInFile() <= 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GT(player->positionInFile(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->positionInFile() > 0; }, std::chrono::seconds(20)))
+        << "the record plays";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     player->stop();
     EXPECT_EQ(realTimeAllocations.load(), 0);
@@ -247,41 +377,71 @@ TEST_F(TTAudioRenderRealTime, TheSilentSinksClockAllocatesNothingTakesNoLockAndR
     EXPECT_EQ(realTimeFileAccesses.load(), 0);
     std::weak_ptr<TTAudioPlayer> gone = player;
     player.reset();
-    while (!gone.expired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5)))
+        << "the player outlived its loading thread";
     platform::AudioOutput::useDeviceSink();
 }
 
-// The counters see what they are meant to see, on marked threads only.
-TEST_F(TTAudioRenderRealTime, CountsAllocationsLocksAndFileAccessesOnMarkedThreads)
+// Each watched call is counted, on marked threads only. The calls go
+// through pointers the compiler cannot see through, so that it keeps them.
+TEST_F(TTAudioRenderRealTime, CountsEachWatchedCallOnMarkedThreadsOnly)
 {
     const auto path = directory.file("bytes");
     ASSERT_TRUE(fixtures::writeText(path, "some bytes"));
-    const auto touchEverything = [&] {
-        delete new int(1);
-        static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-        pthread_mutex_lock(&mutex);
-        pthread_mutex_unlock(&mutex);
-        FILE* stream = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(stream, nullptr);
-        char bytes[4];
-        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), sizeof bytes);
-        EXPECT_EQ(fseeko(stream, 0, SEEK_SET), 0);
-        EXPECT_EQ(read(fileno(stream), bytes, sizeof bytes), ssize_t(sizeof bytes));
-        EXPECT_EQ(pread(fileno(stream), bytes, sizeof bytes, 2), ssize_t(sizeof bytes));
-        EXPECT_EQ(lseek(fileno(stream), 0, SEEK_SET), 0);
-        std::fclose(stream);
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    const int descriptor = fileno(stream);
+    static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    static char bytes[4];
+    void* (*volatile allocateBytes)(size_t) = std::malloc;
+    void* (*volatile allocateZeroes)(size_t, size_t) = std::calloc;
+    void* (*volatile reallocate)(void*, size_t) = std::realloc;
+    int (*volatile allocateAligned)(void**, size_t, size_t) = posix_memalign;
+    void (*volatile release)(void*) = std::free;
+    struct WatchedCall {
+        const char* name;
+        std::atomic<int>& counter;
+        std::function<void()> call;
     };
-    std::thread(touchEverything).join();
-    EXPECT_EQ(realTimeAllocations.load(), 0);
-    EXPECT_EQ(realTimeFileAccesses.load(), 0);
-    std::thread([&] {
-        platform::markAudioRealTimeThread();
-        touchEverything();
-    }).join();
-    EXPECT_EQ(realTimeAllocations.load(), 1);
-    EXPECT_EQ(realTimeLocks.load(), 1);
-    EXPECT_EQ(realTimeFileAccesses.load(), 5);
+    std::vector<WatchedCall> calls = {
+        { "operator new", realTimeAllocations, [] { delete new int(1); } },
+        { "pthread_mutex_lock", realTimeLocks, [] {
+             pthread_mutex_lock(&mutex);
+             pthread_mutex_unlock(&mutex);
+         } },
+        { "open", realTimeFileAccesses, [&] { close(open(path.c_str(), O_RDONLY)); } },
+        { "openat", realTimeFileAccesses, [&] { close(openat(AT_FDCWD, path.c_str(), O_RDONLY)); } },
+        { "fopen", realTimeFileAccesses, [&] { std::fclose(std::fopen(path.c_str(), "rb")); } },
+        { "read", realTimeFileAccesses, [&] { EXPECT_EQ(read(descriptor, bytes, 1), 1); } },
+        { "pread", realTimeFileAccesses, [&] { EXPECT_EQ(pread(descriptor, bytes, sizeof bytes, 2), ssize_t(sizeof bytes)); } },
+        { "lseek", realTimeFileAccesses, [&] { EXPECT_EQ(lseek(descriptor, 0, SEEK_SET), 0); } },
+        { "fread", realTimeFileAccesses, [&] { EXPECT_EQ(std::fread(bytes, 1, 1, stream), 1u); } },
+        { "fseek", realTimeFileAccesses, [&] { EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0); } },
+        { "fseeko", realTimeFileAccesses, [&] { EXPECT_EQ(fseeko(stream, 0, SEEK_SET), 0); } },
+    };
+    if (kWatchesMalloc) {
+        calls.push_back({ "malloc", realTimeAllocations, [&] { release(allocateBytes(16)); } });
+        calls.push_back({ "calloc", realTimeAllocations, [&] { release(allocateZeroes(4, 4)); } });
+        calls.push_back({ "realloc", realTimeAllocations, [&] { release(reallocate(nullptr, 16)); } });
+        calls.push_back({ "posix_memalign", realTimeAllocations, [&] {
+            void* memory = nullptr;
+            EXPECT_EQ(allocateAligned(&memory, 64, 64), 0);
+            release(memory);
+        } });
+    }
+    const auto counted = [] { return realTimeAllocations.load() + realTimeLocks.load() + realTimeFileAccesses.load(); };
+    for (const WatchedCall& watched : calls) {
+        SCOPED_TRACE(watched.name);
+        std::thread(watched.call).join();
+        EXPECT_EQ(counted(), 0) << "counted on a thread that is not real-time";
+        std::thread([&] {
+            platform::markAudioRealTimeThread();
+            watched.call();
+        }).join();
+        EXPECT_GE(watched.counter.load(), 1);
+        SetUp();
+    }
+    std::fclose(stream);
 }
 
 }

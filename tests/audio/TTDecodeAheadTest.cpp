@@ -3,6 +3,7 @@
 #include "audio/TTDecodeAhead.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/Wait.h"
 
 #include <sndfile.h>
 
@@ -193,9 +194,7 @@ TEST_F(TTDecodeAheadTest, AReaderJumpingAboutWhileTheLoaderDecodesGetsTheRecordO
         // Now and then the reader lets the loader catch up, as real time
         // does; the next read, on from here, is then in memory.
         if (round % 10 == 0) {
-            const auto caughtUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!memory->isAhead() && std::chrono::steady_clock::now() < caughtUp)
-                std::this_thread::yield();
+            testsupport::waitUntil([&] { return memory->isAhead(); }, std::chrono::seconds(5), [] { std::this_thread::yield(); });
         }
     }
     reading.store(false);

@@ -2,6 +2,7 @@
 #include "audio/TTLowPassFilter.h"
 
 #include "tests/audio/ToneMeasures.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -388,10 +389,8 @@ TEST(TTLowPassFilterThreads, KeepsEveryKnobTurnMadeWhileTheCoefficientsAreComput
         state.resonance.store(resonance);
         // Two passes begun after the turn: whatever pass was under way has ended.
         const uint64_t seen = passes.load();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (passes.load() < seen + 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        stalled = passes.load() < seen + 2;
+        stalled = !testsupport::waitUntil([&] { return passes.load() >= seen + 2; }, testsupport::kGenerousDeadline,
+            [] { std::this_thread::yield(); });
         lost += state.cutoff.load() != cutoff || state.resonance.load() != resonance;
     }
     finished.store(true);

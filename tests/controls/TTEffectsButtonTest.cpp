@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What is the effects button's own; what it shares with the repeat button
+// is tested in PictureToggleTest.
 #include "controls/TTEffectsButton.h"
 
 #include "audio/TTEffectsDelegate.h"
@@ -28,24 +30,9 @@ protected:
     std::shared_ptr<TTEffectsButton> button = std::make_shared<TTEffectsButton>(platform::Rect(272, 148, 32, 32));
 };
 
-TEST_F(EffectsButton, StartsOffShowingTheOffPicture)
+TEST_F(EffectsButton, KeepsItsReceiver)
 {
-    EXPECT_FALSE(button->effects());
-    EXPECT_TRUE(TestPictures::shows(*button, "effects_off"));
-    EXPECT_TRUE(button->isUserInteractionEnabled());
     EXPECT_EQ(button->delegate(), delegate);
-    EXPECT_TRUE(delegate->states.empty());
-}
-
-TEST_F(EffectsButton, ATouchFlipsShowsAndSendsTheNewState)
-{
-    Finger finger(*button);
-    finger.began({ 16, 16 });
-    EXPECT_TRUE(TestPictures::shows(*button, "effects_on"));
-    finger.ended({ 16, 16 });
-    finger.began({ 16, 16 });
-    EXPECT_TRUE(TestPictures::shows(*button, "effects_off"));
-    EXPECT_EQ(delegate->states, (std::vector<bool> { true, false }));
 }
 
 TEST_F(EffectsButton, SetEffectsShowsAndSendsTheSameState)
@@ -68,17 +55,6 @@ TEST_F(EffectsButton, AReceiverThatHasGoneHearsNothing)
     EXPECT_TRUE(button->effects());
     EXPECT_TRUE(TestPictures::shows(*button, "effects_on"));
     EXPECT_TRUE(delegate->states.empty());
-}
-
-TEST(EffectsButtonWithoutPictures, StillSwitches)
-{
-    TestPictures missing(false);
-    auto delegate = std::make_shared<RecordingEffectsDelegate>();
-    auto button = std::make_shared<TTEffectsButton>(platform::Rect(0, 0, 32, 32));
-    button->initImagesAndDelegate(delegate);
-    Finger(*button).began({ 5, 5 });
-    EXPECT_FALSE(button->image());
-    EXPECT_EQ(delegate->states, std::vector<bool> { true });
 }
 
 }

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What is the repeat button's own; what it shares with the effects button
+// is tested in PictureToggleTest.
 #include "controls/TTRepeatButton.h"
 
 #include "controls/TTRepeatDelegate.h"
@@ -35,25 +37,6 @@ protected:
     std::shared_ptr<TTRepeatButton> button = std::make_shared<TTRepeatButton>(platform::Rect(340, 400, 40, 24));
 };
 
-TEST_F(RepeatButton, StartsOffShowingTheOffPicture)
-{
-    EXPECT_FALSE(button->repeats());
-    EXPECT_TRUE(TestPictures::shows(*button, "repeat_off"));
-    EXPECT_TRUE(button->isUserInteractionEnabled());
-    EXPECT_TRUE(delegate.states.empty());
-}
-
-TEST_F(RepeatButton, ATouchFlipsTheStateShowsItAndReportsIt)
-{
-    tap();
-    EXPECT_TRUE(button->repeats());
-    EXPECT_TRUE(TestPictures::shows(*button, "repeat_on"));
-    tap();
-    EXPECT_FALSE(button->repeats());
-    EXPECT_TRUE(TestPictures::shows(*button, "repeat_off"));
-    EXPECT_EQ(delegate.states, (std::vector<bool> { true, false }));
-}
-
 TEST_F(RepeatButton, SetRepeatsShowsTheStateAndTellsNobody)
 {
     tap();
@@ -67,18 +50,6 @@ TEST_F(RepeatButton, SetRepeatsShowsTheStateAndTellsNobody)
     // A touch then flips the state set from outside.
     tap();
     EXPECT_EQ(delegate.states, std::vector<bool> { false });
-}
-
-TEST(RepeatButtonWithoutPictures, StillTogglesAndReports)
-{
-    TestPictures missing(false);
-    RecordingRepeatDelegate delegate;
-    auto button = std::make_shared<TTRepeatButton>(platform::Rect(0, 0, 40, 24));
-    button->initImagesAndDelegate(&delegate);
-    Finger(*button).began({ 5, 5 });
-    EXPECT_TRUE(button->repeats());
-    EXPECT_FALSE(button->image());
-    EXPECT_EQ(delegate.states, std::vector<bool> { true });
 }
 
 }

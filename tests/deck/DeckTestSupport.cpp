@@ -8,6 +8,7 @@
 #include "platform/screen/Directories.h"
 #include "platform/screen/MainThread.h"
 #include "platform/screen/Window.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -50,13 +51,7 @@ std::vector<int16_t> withoutSilentFrames(const std::vector<int16_t>& samples)
 
 bool Deck::waitUntil(const std::function<bool()>& condition, double seconds)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        settle(0.02);
-    }
-    return true;
+    return testsupport::waitUntil(condition, std::chrono::duration<double>(seconds), [] { settle(0.02); });
 }
 
 Deck::Deck(std::shared_ptr<TTSpeedHandler> speedHandler)

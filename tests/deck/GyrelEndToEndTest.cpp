@@ -59,11 +59,7 @@ TEST(EndToEnd, PickADemoRecordStartTheMotorHearItPlayAndScratchIt)
     const auto& outlets = controller.outlets();
 
     // The records tab, by where a person sees it.
-    platform::TabBarItem* records = nullptr;
-    for (const auto& item : outlets.tabBar->items()) {
-        if (item->tag() == GyrelViewController::recordsTab)
-            records = item.get();
-    }
+    platform::TabBarItem* records = outlets.tabBar->itemWithTag(GyrelViewController::recordsTab);
     ASSERT_TRUE(records);
     platform::Rect itemFrame = outlets.tabBar->frameOfItem(*records);
     deck.tap(Deck::landscapeFromPortrait(outlets.tabBar->convertPointToView(itemFrame.center(), nullptr)));

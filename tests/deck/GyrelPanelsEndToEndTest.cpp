@@ -99,10 +99,10 @@ protected:
     void tapTab(int32_t tag)
     {
         const auto& tabBar = controller().outlets().tabBar;
-        for (const auto& item : tabBar->items()) {
-            if (item->tag() == tag)
-                deck->tap(Deck::landscapeFromPortrait(tabBar->convertPointToView(tabBar->frameOfItem(*item).center(), nullptr)));
-        }
+        if (platform::TabBarItem* item = tabBar->itemWithTag(tag))
+            deck->tap(Deck::landscapeFromPortrait(tabBar->convertPointToView(tabBar->frameOfItem(*item).center(), nullptr)));
+        else
+            ADD_FAILURE() << "no tab item tagged " << tag;
     }
 
     // The landscape screen point of `point` in `view`'s own coordinates.

@@ -125,10 +125,10 @@ protected:
     void tapTab(int32_t tag)
     {
         const auto& tabBar = controller().outlets().tabBar;
-        for (const auto& item : tabBar->items()) {
-            if (item->tag() == tag)
-                deck->tap(onScreen(*tabBar, tabBar->frameOfItem(*item).center()));
-        }
+        if (platform::TabBarItem* item = tabBar->itemWithTag(tag))
+            deck->tap(onScreen(*tabBar, tabBar->frameOfItem(*item).center()));
+        else
+            ADD_FAILURE() << "no tab item tagged " << tag;
     }
 
     TTSettingsView& openSettings()

@@ -70,10 +70,8 @@ protected:
     }
     platform::TabBarItem& item(int tag)
     {
-        for (const auto& item : outlets().tabBar->items()) {
-            if (item->tag() == tag)
-                return *item;
-        }
+        if (platform::TabBarItem* item = outlets().tabBar->itemWithTag(tag))
+            return *item;
         ADD_FAILURE() << "no tab item tagged " << tag;
         return *outlets().tabBar->items().front();
     }

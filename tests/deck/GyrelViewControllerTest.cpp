@@ -52,10 +52,8 @@ protected:
     const GyrelViewController::Outlets& outlets() { return controller().outlets(); }
     platform::TabBarItem& item(int tag)
     {
-        for (const auto& item : outlets().tabBar->items()) {
-            if (item->tag() == tag)
-                return *item;
-        }
+        if (platform::TabBarItem* item = outlets().tabBar->itemWithTag(tag))
+            return *item;
         ADD_FAILURE() << "no tab item tagged " << tag;
         return *outlets().tabBar->items().front();
     }
@@ -198,14 +196,6 @@ TEST_F(DeckScreen, LeavingTheListForAPanelShowsThePanelsTabSelected)
 // other test programs can serve beside it.
 constexpr const char* deckTestAddress = "127.0.0.20";
 
-bool waitUntilGone(const std::weak_ptr<platform::View>& view)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!view.expired() && std::chrono::steady_clock::now() < deadline)
-        Deck::settle(0.02);
-    return view.expired();
-}
-
 TEST_F(DeckScreen, TheTransferTabServesAndClosesLikeTheOthers)
 {
     TTFileTransfer::setTransferAddress(deckTestAddress);
@@ -227,7 +217,7 @@ TEST_F(DeckScreen, TheTransferTabServesAndClosesLikeTheOthers)
     EXPECT_FALSE(controller().fileTransfer());
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::effectsTab);
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::effectsTab));
-    EXPECT_TRUE(waitUntilGone(view)) << "the screen goes once its server thread has ended";
+    EXPECT_TRUE(Deck::waitUntil([&] { return view.expired(); }, 20)) << "the screen goes once its server thread has ended";
     TTFileTransfer::setTransferAddress("");
 }
 
@@ -243,7 +233,7 @@ TEST_F(DeckScreen, TheTransferScreensOwnButtonBringsTheDeckBack)
     EXPECT_EQ(outlets().tabBar->selectedItem(), &item(GyrelViewController::deckTab));
     controller().stopFileTransfer();
     EXPECT_EQ(controller().activeTabBar(), GyrelViewController::deckTab);
-    EXPECT_TRUE(waitUntilGone(view));
+    EXPECT_TRUE(Deck::waitUntil([&] { return view.expired(); }, 20));
     TTFileTransfer::setTransferAddress("");
 }
 

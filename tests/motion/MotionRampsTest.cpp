@@ -25,6 +25,9 @@ const PlatterCase platterCases[] = {
     { __LINE__, 0, 0.55f, true, { 0.210000008f, 0.441000015f, 0.55f, 0.55f } },
     // Run-down: 0.006075 is below the stop threshold.
     { __LINE__, 0.75f, 0.75f, false, { 0.224999994f, 0.0674999952f, 0.0202499982f, 0, 0 } },
+    // Run-down from 33 rpm: 0.01485 is still above the stop threshold, so
+    // the platter turns one tick more than a threshold of 0.02 would let it.
+    { __LINE__, 0.55f, 0.55f, false, { 0.165000007f, 0.0495000035f, 0.0148500009f, 0, 0 } },
     // 45 to 33 rpm: 0.75 x 0.3 = 0.225 falls below 0.55, so it lands at once.
     { __LINE__, 0.75f, 0.55f, true, { 0.55f, 0.55f } },
     // 33 to 45 rpm: 0.55 x 2.1 = 1.155 is clamped.

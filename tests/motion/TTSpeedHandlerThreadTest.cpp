@@ -3,6 +3,7 @@
 
 #include "platform/screen/MainThread.h"
 #include "tests/motion/RecordingPlayer.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <thread>
 
 namespace {
+
+using testsupport::kGenerousDeadline;
+using testsupport::waitUntil;
 
 // Counts the players alive and those torn down anywhere but on the thread
 // that plays the main thread here.
@@ -112,10 +116,11 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
 
     // Keeps the two threads overlapping: every few rounds the attaching side
     // lets at least one more tick happen before it goes on.
+    bool stalled = false;
+    const auto keepGoing = [&] { ticker.keepGoing(); };
     int ticksSeen = 0;
     auto letATickHappen = [&] {
-        while (ticker.ticks() == ticksSeen)
-            ticker.keepGoing();
+        stalled = stalled || !waitUntil([&] { return ticker.ticks() != ticksSeen; }, kGenerousDeadline, keepGoing);
         ticksSeen = ticker.ticks();
     };
     // Now and then the attaching side also waits for a tick to read the
@@ -123,12 +128,11 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
     // run while a player is there, and nothing overlaps.
     auto letATickReadThePlayer = [&] {
         const int reads = CountedPlayer::positionReads.load();
-        while (CountedPlayer::positionReads.load() == reads)
-            ticker.keepGoing();
+        stalled = stalled || !waitUntil([&] { return CountedPlayer::positionReads.load() != reads; }, kGenerousDeadline, keepGoing);
     };
 
     const std::thread::id mainThread = std::this_thread::get_id();
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !stalled; ++round) {
         if (round % 8 == 0)
             letATickHappen();
         auto player = std::make_shared<CountedPlayer>(static_cast<float>(round) / rounds, mainThread);
@@ -145,6 +149,7 @@ TEST(SpeedHandlerThreads, PlayersComeAndGoWhileTicksRun)
     }
     ticker.stop();
 
+    EXPECT_FALSE(stalled) << "the ticks go on";
     EXPECT_GT(ticker.ticks(), 0);
     EXPECT_GT(CountedPlayer::positionReads.load(), 0);
     EXPECT_EQ(CountedPlayer::alive.load(), 0);
@@ -163,13 +168,10 @@ TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLef
     FreeTicker ticker(handler);
     // Waits for two ticks begun after the call: the one under way is over.
     bool stalled = false;
+    const auto keepGoing = [&] { ticker.keepGoing(); };
     auto letTwoTicksHappen = [&] {
         const int seen = ticker.ticks();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ticker.ticks() < seen + 2 && !stalled) {
-            ticker.keepGoing();
-            stalled = std::chrono::steady_clock::now() > deadline;
-        }
+        stalled = stalled || !waitUntil([&] { return ticker.ticks() >= seen + 2; }, kGenerousDeadline, keepGoing);
     };
 
     int moved = 0;
@@ -177,11 +179,7 @@ TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLef
         // A touch that spins the record backwards, then lets go.
         handler->setVinylSpeedOverride(true);
         handler->setVinylSpeed(-0.9f);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (handler->vinylSpinSpeed() > -0.5f && !stalled) {
-            ticker.keepGoing();
-            stalled = std::chrono::steady_clock::now() > deadline;
-        }
+        stalled = stalled || !waitUntil([&] { return handler->vinylSpinSpeed() <= -0.5f; }, kGenerousDeadline, keepGoing);
         handler->setVinylSpeedOverride(false);
         letTwoTicksHappen();
         const float angle = handler->vinylAngle();
@@ -198,18 +196,12 @@ TEST(SpeedHandlerThreads, TakingTheRecordNeverRampsFromTheSpeedAnEarlierTouchLef
     EXPECT_EQ(moved, 0);
 }
 
-// Polls the main-thread queue until `done` holds, for at most ten seconds.
-template<typename Condition>
-bool waitUntil(Condition done)
+// Runs the main-thread queue while waiting, where the motion thread's
+// display steps land.
+void runMainThreadRequests()
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::runPendingMainThreadRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    platform::runPendingMainThreadRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST(SpeedHandlerThreads, TheMotionThreadTicksOnItsOwn)
@@ -217,10 +209,10 @@ TEST(SpeedHandlerThreads, TheMotionThreadTicksOnItsOwn)
     auto handler = TTSpeedHandler::create();
     auto player = std::make_shared<RecordingPlayer>(0.5f);
     handler->setPlayerDelegate(player);
-    EXPECT_TRUE(waitUntil([&] { return handler->filePosition() == 0.5f; }));
+    EXPECT_TRUE(waitUntil([&] { return handler->filePosition() == 0.5f; }, std::chrono::seconds(10), runMainThreadRequests));
 
     handler->setTurntableSpins(true);
-    EXPECT_TRUE(waitUntil([&] { return handler->turntableSpinSpeed() == 0.75f; }));
+    EXPECT_TRUE(waitUntil([&] { return handler->turntableSpinSpeed() == 0.75f; }, std::chrono::seconds(10), runMainThreadRequests));
     handler->unsetPlayerDelegate();
     platform::runPendingMainThreadRequests();
 }

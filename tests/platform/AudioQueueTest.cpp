@@ -3,6 +3,7 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioRealTime.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using testsupport::waitUntil;
 
 namespace {
 
@@ -69,18 +71,6 @@ std::unique_ptr<platform::AudioQueue> primedQueue(CountingSource& source, double
         CountingSource::render(&source, queue.get(), buffer);
     }
     return queue;
-}
-
-// Waits for `condition` with a deadline generous enough for a busy machine.
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds deadline = 30s)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // Where the numbered frames of a CountingSource, as heard, leave their
@@ -139,9 +129,7 @@ TEST_F(AudioQueueTest, CallsBackOnlyForBuffersThatWerePlayed)
     EXPECT_EQ(source.callbacks.load(), 3);
     std::vector<int16_t> heard;
     ASSERT_TRUE(capture->pull(960, heard));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (source.callbacks.load() < 4 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    waitUntil([&] { return source.callbacks.load() >= 4; }, 5s);
     EXPECT_EQ(source.callbacks.load(), 4);
     queue->stop();
 }
@@ -165,7 +153,7 @@ TEST_F(AudioQueueTest, FillsEveryPeriodOfADeviceFromSixtyFourToFourThousandAndNi
         ASSERT_TRUE(queue);
         ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
         const uint64_t enough = 4 * c.period + 4 * c.bufferFrames;
-        ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > enough; }));
+        ASSERT_TRUE(waitUntil([&] { return capture->recordedFrames() > enough; }));
         queue->stop();
         const std::vector<int16_t> heard = capture->recorded();
         EXPECT_EQ(firstFrameOutOfOrder(heard, 1), std::nullopt);
@@ -185,7 +173,7 @@ TEST_F(AudioQueueTest, HandsABufferBackOnlyOnceItsLastFrameHasBeenTaken)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(source.callbacks.load(), 3);
     ASSERT_TRUE(capture->pull(1, heard));
-    EXPECT_TRUE(waitFor([&] { return source.callbacks.load() == 4; }));
+    EXPECT_TRUE(waitUntil([&] { return source.callbacks.load() == 4; }));
     queue->stop();
 }
 
@@ -200,7 +188,7 @@ TEST_F(AudioQueueTest, PlaysSilentBuffersForExactlyTheirLength)
     auto queue = primedQueue(source, 8000, 400);
     ASSERT_TRUE(queue);
     ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
-    ASSERT_TRUE(waitFor([&] { return capture->recordedFrames() > 14 * 400; }));
+    ASSERT_TRUE(waitUntil([&] { return capture->recordedFrames() > 14 * 400; }));
     queue->stop();
     const std::vector<int16_t> heard = capture->recorded();
     // From the first buffer's second frame on (its first is numbered 0).
@@ -226,10 +214,7 @@ TEST_F(AudioQueueTest, StopsAtOnceWhileTheCallbackRenders)
     ASSERT_TRUE(queue);
     ASSERT_EQ(queue->start(), platform::kAudioQueueNoError);
     // Past the primed buffers, the queue's own thread is rendering.
-    const auto started = std::chrono::steady_clock::now();
-    while (source.callbacks.load() <= 3 && std::chrono::steady_clock::now() - started < 30s)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_GT(source.callbacks.load(), 3);
+    EXPECT_TRUE(waitUntil([&] { return source.callbacks.load() > 3; }));
     queue->stop();
     EXPECT_FALSE(source.inCallback.load());
     const int callbacks = source.callbacks.load();
@@ -264,8 +249,7 @@ TEST_F(AudioQueueTest, SilentSinkTakesFramesAtAboutRealTimePace)
     // once one of the three has been played, so the tenth new one waits for
     // nine buffers (0.9 s) to be taken, however idle the machine.
     const auto started = std::chrono::steady_clock::now();
-    while (source.nextFrame.load() - primed < 8000 && std::chrono::steady_clock::now() - started < 30s)
-        std::this_thread::sleep_for(1ms);
+    waitUntil([&] { return source.nextFrame.load() - primed >= 8000; });
     const auto took = std::chrono::steady_clock::now() - started;
     queue->stop();
     EXPECT_GE(source.nextFrame.load() - primed, 8000) << "the silent sink keeps taking frames";
@@ -370,7 +354,7 @@ TEST_F(AudioQueueTest, WithoutADeviceToOpenPlaysOnSilentlyAndSaysSoOnce)
     EXPECT_EQ(messages, "solmira: no audio output device could be opened; playing without sound.\n");
     // The silent clock plays the buffers in real time and asks for more.
     EXPECT_EQ(first->start(), platform::kAudioQueueNoError);
-    EXPECT_TRUE(waitFor([&] { return source.callbacks.load() > 7; }));
+    EXPECT_TRUE(waitUntil([&] { return source.callbacks.load() > 7; }));
     first->stop();
 }
 

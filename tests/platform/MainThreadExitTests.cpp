@@ -5,6 +5,7 @@
 
 #include "platform/screen/Application.h"
 #include "platform/screen/MainThread.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 
@@ -46,7 +47,5 @@ TEST(MainThreadAtExit, RequestsQueuedWhileTheApplicationGoesAwayAreHarmless)
     QApplication application(argumentCount, arguments);
     bool ran = false;
     performOnMainThread([&ran] { ran = true; });
-    for (int slice = 0; slice < 200 && !ran; ++slice)
-        runMainLoopFor(0.01);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ran; }, testsupport::kGenerousDeadline, [] { runMainLoopFor(0.01); }));
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/Application.h"
 #include "platform/screen/MainThread.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,12 +17,9 @@ namespace {
 
 // Runs the main loop in short slices until `done` holds or a generous time
 // is up, so a slow (sanitised) build still gets there.
-template <typename Condition>
-bool runMainLoopUntil(Condition done)
+bool runMainLoopUntil(const std::function<bool()>& done)
 {
-    for (int slice = 0; slice < 500 && !done(); ++slice)
-        runMainLoopFor(0.01);
-    return done();
+    return testsupport::waitUntil(done, testsupport::kGenerousDeadline, [] { runMainLoopFor(0.01); });
 }
 
 }
@@ -99,18 +98,14 @@ TEST(MainThread, DetachedThreadKeepsWhatItCapturesAlive)
     std::atomic<bool> finished { false };
     detachThread([object, &release, &finished] {
         EXPECT_FALSE(isMainThread());
-        while (!release)
-            std::this_thread::yield();
+        testsupport::waitUntil([&] { return release.load(); }, testsupport::kGenerousDeadline, [] { std::this_thread::yield(); });
         object->store(1);
         finished = true;
     });
     object.reset();
     EXPECT_FALSE(watched.expired());
     release = true;
-    while (!finished)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.load(); })) << "the thread ran";
     // The thread lets go of its copy as it ends.
-    for (int i = 0; i < 1000 && !watched.expired(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return watched.expired(); }, std::chrono::seconds(1)));
 }

@@ -6,19 +6,19 @@ solmira_add_test(PlatformViewTests
             ${CMAKE_CURRENT_LIST_DIR}/ViewTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ImageTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/PictureDrawingTests.cpp
-    LIBRARIES solmira_platform Qt6::Test)
+    LIBRARIES solmira_platform solmira_test_support Qt6::Test)
 
 solmira_add_test(PlatformWindowTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/WindowTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/TouchFrameTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/TimerTests.cpp
-    LIBRARIES solmira_platform Qt6::Test)
+    LIBRARIES solmira_platform solmira_test_support Qt6::Test)
 
 solmira_add_test(PlatformMainThreadTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/MainThreadTests.cpp
-    LIBRARIES solmira_platform Qt6::Test
+    LIBRARIES solmira_platform solmira_test_support Qt6::Test
     THREADED)
 
 # Its own process: the defaults can only be read before the override.
@@ -35,7 +35,7 @@ solmira_add_test(PlatformApplicationTests
 # Its own process: it makes and destroys applications of its own.
 solmira_add_test(PlatformMainThreadExitTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainThreadExitTests.cpp
-    LIBRARIES solmira_platform Qt6::Test
+    LIBRARIES solmira_platform solmira_test_support Qt6::Test
     THREADED)
 
 # Its own process: the screen's pixel density is fixed when the application starts.

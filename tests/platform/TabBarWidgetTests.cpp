@@ -158,4 +158,14 @@ TEST_F(TabBarTest, ReplacedItemsDropASelectionTheyNoLongerHold)
     EXPECT_EQ(bar->frameOfItem(*kept), Rect(0, 0, 320, 50));
 }
 
+TEST_F(TabBarTest, FindsAnItemByItsTag)
+{
+    for (int tag = 1; tag <= 5; ++tag)
+        EXPECT_EQ(bar->itemWithTag(tag), &item(tag)) << tag;
+    EXPECT_EQ(bar->itemWithTag(6), nullptr);
+    EXPECT_EQ(bar->itemWithTag(0), nullptr);
+    bar->setItems({});
+    EXPECT_EQ(bar->itemWithTag(1), nullptr);
+}
+
 }

@@ -5,6 +5,7 @@
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/View.h"
+#include "tests/support/Wait.h"
 
 #include <QColor>
 #include <QImage>
@@ -31,8 +32,7 @@ void expectNear(Point expected, Point actual, float tolerance = 1e-3f)
 // that a slow (sanitised, loaded) machine still gets there.
 void runUntilStill(const View& view)
 {
-    for (int slice = 0; slice < 250 && view.isAnimating(); ++slice)
-        runMainLoopFor(0.02);
+    testsupport::waitUntil([&] { return !view.isAnimating(); }, testsupport::kGenerousDeadline, [] { runMainLoopFor(0.02); });
 }
 
 // A root with a parent turned a quarter turn clockwise about its centre and

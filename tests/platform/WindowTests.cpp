@@ -6,6 +6,7 @@
 #include "platform/screen/ImageView.h"
 #include "platform/screen/MainThread.h"
 #include "platform/screen/Window.h"
+#include "tests/support/Wait.h"
 
 #include <QColor>
 #include <QImage>
@@ -434,8 +435,7 @@ TEST_F(LandscapeWindow, IdleAfterAnAnimationPaintsNothing)
     window.addSubview(view);
     PaintCounter counter(widget());
     view->animateAlpha(0.2f, 0.1);
-    for (int slice = 0; slice < 250 && view->isAnimating(); ++slice)
-        runMainLoopFor(0.02);
+    testsupport::waitUntil([&] { return !view->isAnimating(); }, testsupport::kGenerousDeadline, [] { runMainLoopFor(0.02); });
     runMainLoopFor(0.02);
     EXPECT_GE(counter.paints, 2) << "the animation moves on screen";
     EXPECT_FALSE(view->isAnimating());

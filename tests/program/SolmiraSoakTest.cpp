@@ -20,6 +20,8 @@
 #include "platform/screen/Window.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/deck/DeckTestSupport.h"
+#include "tests/support/ProcessCounters.h"
+#include "tests/support/Wait.h"
 #include "tests/transfer/TransferTestSupport.h"
 #include "transfer/TTFileTransfer.h"
 
@@ -65,27 +67,8 @@ constexpr double deadlineSeconds = 60;
 constexpr double memoryGrowthMiB = 12;
 constexpr int sampleRate = 44100;
 
-bool waitFor(const std::function<bool()>& condition, double seconds = deadlineSeconds)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Deck::settle(0.02);
-    }
-    return true;
-}
-
-size_t entriesIn(const char* directory)
-{
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory))
-        ++count;
-    return count;
-}
-
-size_t openFiles() { return entriesIn("/proc/self/fd"); }
-size_t threads() { return entriesIn("/proc/self/task"); }
+size_t openFiles() { return testsupport::openDescriptorCount(); }
+size_t threads() { return testsupport::threadCount(); }
 
 // A count once it has held still for a second, the main loop running: a
 // record's loading thread, a browser's connection or the upload server's
@@ -107,13 +90,7 @@ size_t settled(const std::function<size_t()>& count)
 
 double residentMiB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024;
-    }
-    return 0;
+    return testsupport::statusKibibytes("VmRSS") / 1024;
 }
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes)
@@ -191,10 +168,8 @@ protected:
     }
     platform::TabBarItem& item(int tag)
     {
-        for (const auto& item : controller().outlets().tabBar->items()) {
-            if (item->tag() == tag)
-                return *item;
-        }
+        if (platform::TabBarItem* item = controller().outlets().tabBar->itemWithTag(tag))
+            return *item;
         ADD_FAILURE() << "no tab item tagged " << tag;
         return *controller().outlets().tabBar->items().front();
     }
@@ -253,14 +228,14 @@ protected:
     // with the main loop running.
     std::string answerYes(std::future<std::string>& reply, const std::string& question)
     {
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(Deck::waitUntil([&] {
             std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
             return !alerts.empty() && alerts.back()->title() == question;
-        })) << question;
+        }, deadlineSeconds)) << question;
         std::vector<platform::Alert*> alerts = platform::Alert::visibleAlerts();
         if (!alerts.empty())
             alerts.back()->pressButton(transferYes);
-        EXPECT_TRUE(waitFor([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_TRUE(Deck::waitUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, deadlineSeconds));
         return reply.valid() ? reply.get() : std::string();
     }
 
@@ -368,7 +343,7 @@ TEST_F(Soak, RoundsOfEverythingLeaveNoFilesThreadsOrMemoryBehind)
     // sound output, Qt's caches, the pictures.
     oneRound(0);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(waitFor([&] { return !controller().filePicker(); }));
+    ASSERT_TRUE(Deck::waitUntil([&] { return !controller().filePicker(); }, deadlineSeconds));
     const size_t filesBefore = settled(openFiles);
     const size_t threadsBefore = settled(threads);
     const double memoryBefore = residentMiB();
@@ -379,8 +354,8 @@ TEST_F(Soak, RoundsOfEverythingLeaveNoFilesThreadsOrMemoryBehind)
     // The last round ends as the first did, with one record on the deck.
     // A leak shows as more; what the first round had started and was still
     // ending when it was counted may be gone by now.
-    EXPECT_TRUE(waitFor([&] { return openFiles() <= filesBefore; })) << openFiles() << " open files, " << filesBefore << " before";
-    EXPECT_TRUE(waitFor([&] { return threads() <= threadsBefore; })) << threads() << " threads, " << threadsBefore << " before";
+    EXPECT_TRUE(Deck::waitUntil([&] { return openFiles() <= filesBefore; }, deadlineSeconds)) << openFiles() << " open files, " << filesBefore << " before";
+    EXPECT_TRUE(Deck::waitUntil([&] { return threads() <= threadsBefore; }, deadlineSeconds)) << threads() << " threads, " << threadsBefore << " before";
     if (!sanitized) {
         EXPECT_LT(residentMiB() - memoryBefore, memoryGrowthMiB) << memoryBefore << " MiB before, " << residentMiB() << " after";
     }
@@ -399,10 +374,7 @@ TEST_F(Soak, ANamedPipeCalledLikeARecordIsRefusedWithoutWaiting)
         std::atomic<bool> chosen { false };
         std::atomic<bool> unblocked { false };
         std::thread watchdog([&] {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!chosen.load() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (chosen.load())
+            if (testsupport::waitUntil([&] { return chosen.load(); }, std::chrono::seconds(10), testsupport::sleeping(std::chrono::milliseconds(20))))
                 return;
             unblocked = true;
             int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);

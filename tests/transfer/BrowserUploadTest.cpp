@@ -67,13 +67,9 @@ protected:
     void tapTab(int tag)
     {
         platform::TabBar& tabBar = *controller().outlets().tabBar;
-        for (const auto& item : tabBar.items()) {
-            if (item->tag() != tag)
-                continue;
-            platform::Rect frame = tabBar.frameOfItem(*item);
-            Point centre { frame.x() + frame.width() / 2, frame.y() + frame.height() / 2 };
-            deck.tap(Deck::landscapeFromPortrait(tabBar.convertPointToView(centre, nullptr)));
-        }
+        platform::TabBarItem* item = tabBar.itemWithTag(tag);
+        ASSERT_TRUE(item) << "no tab item tagged " << tag;
+        deck.tap(Deck::landscapeFromPortrait(tabBar.convertPointToView(tabBar.frameOfItem(*item).center(), nullptr)));
     }
 
     // Presses `button` of the alert where a person sees it.

@@ -3,6 +3,8 @@
 
 #include "library/TTFilePicker.h"
 #include "platform/screen/Alert.h"
+#include "tests/support/ProcessCounters.h"
+#include "tests/support/Wait.h"
 #include "transfer/UploadPage.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +22,8 @@ using namespace transfer_test;
 std::size_t openSocketsAndFiles()
 {
     std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    for (const std::string& target : testsupport::openDescriptorTargets())
         count += target.rfind("socket:", 0) == 0 || target.rfind("/", 0) == 0;
-    }
     return count;
 }
 
@@ -33,31 +32,21 @@ std::size_t openSocketsAndFiles()
 std::size_t threadsOfOurOwn()
 {
     std::size_t count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name = readFile((task.path() / "comm").string());
+    for (const std::string& name : testsupport::threadNames())
         count += name.rfind("Thread (pooled)", 0) != 0;
-    }
     return count;
 }
 
 // The process's resident memory in KiB.
 std::size_t residentKibibytes()
 {
-    std::string status = readFile("/proc/self/status");
-    std::size_t at = status.find("VmRSS:");
-    return at == std::string::npos ? 0 : std::stoul(status.substr(at + 6));
+    return std::size_t(testsupport::statusKibibytes("VmRSS"));
 }
 
 // Whether `count` comes back to `expected` within a generous time.
 bool comesBackTo(std::size_t (*count)(), std::size_t expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (count() != expected) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return testsupport::waitUntil([&] { return count() == expected; }, 30s, testsupport::sleeping(20ms));
 }
 
 // The count once it has held still for longer than the server takes to

@@ -9,6 +9,7 @@
 #include "platform/screen/View.h"
 #include "platform/screen/Window.h"
 #include "tests/audio/RecordFixtures.h"
+#include "tests/support/Wait.h"
 #include "transfer/UploadPage.h"
 
 #include <arpa/inet.h>
@@ -229,14 +230,10 @@ void TransferFixture::stop()
 
 bool TransferFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline)
 {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+    return testsupport::waitUntil(done, deadline, [] {
         platform::runMainLoopFor(0.005);
         platform::runPendingMainThreadRequests();
-    }
-    return true;
+    });
 }
 
 platform::Alert* TransferFixture::waitForAlert(const std::string& title)

@@ -5,6 +5,7 @@
 #include "platform/screen/ActivityIndicator.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/ProgressBar.h"
+#include "tests/support/Wait.h"
 #include "transfer/UploadPage.h"
 
 #include <gtest/gtest.h>
@@ -170,13 +171,17 @@ TEST_F(Upload, AConnectionDroppedInTheDataLeavesNothingBehind)
     const std::string old = waveRecord(5);
     ASSERT_TRUE(writeFile(musicFile("loop.wav"), old));
     std::string request = uploadRequest("loop.wav", waveRecord(6, 200000));
+    std::atomic<bool> answered { false };
     auto client = std::async(std::launch::async, [&] {
         Client browser(address());
         browser.send(request.substr(0, request.size() / 2));
-        std::this_thread::sleep_for(300ms);
+        // Dropped once the upload is under way: after the Yes, however slow
+        // the machine is to ask.
+        testsupport::waitUntil([&] { return answered.load(); });
         browser.abort();
     });
     answer("Upload file?", yes);
+    answered.store(true);
     client.get();
     platform::Alert* error = waitForAlert("File error");
     ASSERT_TRUE(error);
@@ -203,6 +208,24 @@ TEST_F(Upload, StopDuringTheQuestionAnswersNoAndLeavesTheAlertUp)
     question->pressButton(yes);
     EXPECT_TRUE(pumpUntil([&] { return screen.expired(); }));
     EXPECT_TRUE(musicNames().empty());
+}
+
+// The question holds the old screen, and so its listening socket, until it
+// is answered: a new screen binds the port all the same, at once.
+TEST_F(Upload, AScreenHeldByItsQuestionLeavesThePortToTheNext)
+{
+    auto reply = sendRequest(address(), uploadRequest("loop.wav", waveRecord()));
+    platform::Alert* question = waitForAlert("Upload file?");
+    ASSERT_TRUE(question);
+    std::weak_ptr<TTFileTransfer> held = transferHandle();
+    stop();
+    EXPECT_EQ(receive(reply), page());
+    ASSERT_FALSE(held.expired()) << "the alert holds the screen";
+    ASSERT_TRUE(open()) << "the port is free while the old screen waits";
+    auto next = sendRequest(address(), "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(receive(next), page()) << "the new screen serves";
+    question->pressButton(yes);
+    EXPECT_TRUE(pumpUntil([&] { return held.expired(); }));
 }
 
 TEST_F(Upload, StopDuringAReadEndsTheThread)
