@@ -12,7 +12,7 @@
 #include "motion/MotionDisplay.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Window.h"
 

@@ -5,9 +5,9 @@
 #include "deck/OutputLossAlert.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Application.h"
-#include "platform/screen/CommandLine.h"
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/CommandLine.h"
+#include "platform/screen/services/SettingsFile.h"
 #include "transfer/TTFileTransfer.h"
 #include "transfer/UploadLeftovers.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/ImageView.h"
 
-#include "platform/screen/PictureDrawing.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/PictureDrawing.h"
+#include "platform/screen/QtConversions.h"
 
 #include <QPainter>
 #include <QRectF>

@@ -3,7 +3,7 @@
 
 #include "platform/screen/ViewAnimation.h"
 #include "platform/screen/ViewController.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/Window.h"
 
 #include <QColor>

@@ -10,7 +10,7 @@
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/TableView.h"
 #include "tests/deck/DeckTestSupport.h"

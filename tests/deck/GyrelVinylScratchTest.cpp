@@ -9,7 +9,7 @@
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/ViewPainter.h"
 
 #include "platform/screen/ImageView.h"
-#include "platform/screen/PictureDrawing.h"
-#include "platform/screen/RegionUnion.h"
+#include "platform/screen/render/PictureDrawing.h"
+#include "platform/screen/render/RegionUnion.h"
 #include "platform/screen/View.h"
 
 #include <QColor>
@@ -281,21 +281,6 @@ QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform&
             changed -= cover.pixels;
     }
     return changed;
-}
-
-QTransform toQTransform(const AffineTransform& transform)
-{
-    return QTransform(transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty);
-}
-
-QRectF toQRectF(Rect rect)
-{
-    return QRectF(rect.x(), rect.y(), rect.width(), rect.height());
-}
-
-QColor toQColor(Color color)
-{
-    return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
 }
 
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 
-#include "platform/screen/DisplayOpening.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/DisplayOpening.h"
+#include "platform/screen/services/MainThread.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/PoolPainting.h"
+#include "platform/screen/render/PoolPainting.h"
 
 #include <QImage>
 #include <QPainter>

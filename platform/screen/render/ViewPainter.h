@@ -5,12 +5,10 @@
 // window, its snapshots and off-screen rendering. Everything is drawn as the
 // screen shows it now (presentation frame and alpha).
 
-#include "platform/screen/Color.h"
-#include "platform/screen/Geometry.h"
+#include "platform/screen/QtConversions.h"
 
 class QColor;
 class QPainter;
-class QRectF;
 class QRegion;
 class QTransform;
 
@@ -36,9 +34,5 @@ void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& back
 // opaque views drawn above it cover. A turning picture beneath a still
 // one repaints only where it shows.
 QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform& topToDevice);
-
-QTransform toQTransform(const AffineTransform& transform);
-QRectF toQRectF(Rect rect);
-QColor toQColor(Color color);
 
 }
