@@ -6,6 +6,8 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 
 namespace platform {
 
@@ -36,6 +38,18 @@ void ImageView::drawContent(QPainter& painter) const
     View::drawContent(painter);
     if (m_image)
         drawPicture(painter, toQRectF(bounds()), *m_image);
+}
+
+QRegion ImageView::deviceCoverage(Coverage coverage, const QTransform& boundsToDevice) const
+{
+    if (!m_image)
+        return View::deviceCoverage(coverage, boundsToDevice);
+    if (coverage == Coverage::opaque)
+        return coveredPixels(boundsToDevice, toQRectF(bounds()), *m_image);
+    // A background colour fills the whole bounds beneath the picture.
+    if (backgroundColor().isClear())
+        return reachedPixels(boundsToDevice, toQRectF(bounds()), *m_image);
+    return View::deviceCoverage(coverage, boundsToDevice);
 }
 
 }

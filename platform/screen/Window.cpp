@@ -2,6 +2,7 @@
 #include "platform/screen/Window.h"
 
 #include "platform/screen/Image.h"
+#include "platform/screen/render/ChangedArea.h"
 #include "platform/screen/render/ViewPainter.h"
 #include "platform/screen/WindowWidget.h"
 

@@ -9,7 +9,6 @@
 
 class QColor;
 class QPainter;
-class QRegion;
 class QTransform;
 
 namespace platform {
@@ -27,12 +26,5 @@ void paintPlacedView(QPainter& painter, const View& view);
 // The same over a backdrop of `backdrop`, filled wherever no opaque view
 // covers the painter's device.
 void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& backdrop);
-
-// What a change to `view` can change on a device on which `top`, one of its
-// ancestors, is placed by its frame and transform and then `topToDevice`:
-// where it may draw, with a pixel more for antialiased edges, less what
-// opaque views drawn above it cover. A turning picture beneath a still
-// one repaints only where it shows.
-QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform& topToDevice);
 
 }

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Internal to platform/: the views of a tree in the order they are drawn,
+// bottom first. The painter, the cover finder and the changed area all read
+// their places from this one list, so they cannot count drawing order
+// differently; each walk that counted it by itself had to match the others
+// view for view.
+
+#include <QTransform>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class View;
+
+class DrawingOrder {
+public:
+    struct Place {
+        const View* view;
+        QTransform boundsToDevice;
+        // The view's presentation alpha times its ancestors'.
+        qreal opacity;
+        // Under a clipping ancestor a view may show less than it draws.
+        bool clipped;
+        // The place after its last descendant's.
+        std::size_t end;
+    };
+
+    // The places of `top`'s tree, `top` placed on the device by
+    // `topToDevice` and drawn at `opacity`. A hidden or fully transparent
+    // view takes no place, nor does anything in its tree.
+    DrawingOrder(const View& top, const QTransform& topToDevice, qreal opacity = 1);
+
+    const std::vector<Place>& places() const { return m_places; }
+    // Empty when `view` is not drawn.
+    std::optional<std::size_t> placeOf(const View& view) const;
+
+    static bool isShown(const View& view);
+
+private:
+    void add(const View& view, const QTransform& boundsToDevice, qreal opacity, bool clipped);
+
+    std::vector<Place> m_places;
+};
+
+}
