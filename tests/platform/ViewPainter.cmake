@@ -4,5 +4,6 @@ solmira_add_test(PlatformCoverTests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlatformTestMain.cpp
             ${CMAKE_CURRENT_LIST_DIR}/CoverTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ChangedAreaTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/DrawingOrderTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/RegionUnionTests.cpp
     LIBRARIES solmira_platform Qt6::Test)
