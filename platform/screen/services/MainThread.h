@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 
-// The main thread runs all view work, touches, timers and alerts. Other
-// threads reach it only by queueing an operation, never by waiting for it.
+// The main thread runs all view work, touches, timers and alerts, but for
+// the window's painting, which it hands to a pool thread and waits for
+// (render/PoolPainting.h). Other threads reach it only by queueing an
+// operation, never by waiting for it.
 
 namespace platform {
 
