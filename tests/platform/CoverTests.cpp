@@ -8,6 +8,7 @@
 #include "platform/screen/ImageView.h"
 #include "platform/screen/render/PictureDrawing.h"
 #include "platform/screen/View.h"
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/render/ViewPainter.h"
 
 #include <QColor>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/render/ViewPainter.h"
 
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/View.h"
 #include "platform/screen/render/CoverFinder.h"
 #include "platform/screen/render/DrawingOrder.h"

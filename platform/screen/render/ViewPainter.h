@@ -5,11 +5,8 @@
 // window, its snapshots and off-screen rendering. Everything is drawn as the
 // screen shows it now (presentation frame and alpha).
 
-#include "platform/screen/QtConversions.h"
-
 class QColor;
 class QPainter;
-class QTransform;
 
 namespace platform {
 
