@@ -8,7 +8,7 @@ namespace platform {
 
 DrawingOrder::DrawingOrder(const View& top, const QTransform& topToDevice, qreal opacity)
 {
-    add(top, topToDevice, opacity, false);
+    add(top, toQTransform(top.presentationTransformToSuperview()), topToDevice, opacity, false);
 }
 
 std::optional<std::size_t> DrawingOrder::placeOf(const View& view) const
@@ -25,16 +25,20 @@ bool DrawingOrder::isShown(const View& view)
     return !view.isHidden() && view.presentationAlpha() > 0;
 }
 
-void DrawingOrder::add(const View& view, const QTransform& boundsToDevice, qreal opacity, bool clipped)
+void DrawingOrder::add(const View& view, const QTransform& placement, const QTransform& boundsToDevice, qreal opacity,
+                       bool clipped)
 {
     if (!isShown(view))
         return;
     opacity *= view.presentationAlpha();
     std::size_t mine = m_places.size();
-    m_places.push_back({ &view, boundsToDevice, opacity, clipped, 0 });
-    for (const auto& child : view.subviews())
-        add(*child, toQTransform(child->presentationTransformToSuperview()) * boundsToDevice, opacity,
-            clipped || view.clipsToBounds());
+    m_places.push_back({ &view, placement, boundsToDevice, opacity, clipped, 0 });
+    for (const auto& child : view.subviews()) {
+        if (!isShown(*child))
+            continue;
+        QTransform childPlacement = toQTransform(child->presentationTransformToSuperview());
+        add(*child, childPlacement, childPlacement * boundsToDevice, opacity, clipped || view.clipsToBounds());
+    }
     m_places[mine].end = m_places.size();
 }
 

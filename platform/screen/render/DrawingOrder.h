@@ -21,6 +21,9 @@ class DrawingOrder {
 public:
     struct Place {
         const View* view;
+        // From the view's bounds to its superview's coordinates, as the
+        // screen shows it now.
+        QTransform placement;
         QTransform boundsToDevice;
         // The view's presentation alpha times its ancestors'.
         qreal opacity;
@@ -42,7 +45,8 @@ public:
     static bool isShown(const View& view);
 
 private:
-    void add(const View& view, const QTransform& boundsToDevice, qreal opacity, bool clipped);
+    void add(const View& view, const QTransform& placement, const QTransform& boundsToDevice, qreal opacity,
+             bool clipped);
 
     std::vector<Place> m_places;
 };

@@ -15,7 +15,6 @@
 #include <QRegion>
 #include <QTransform>
 
-#include <cassert>
 #include <optional>
 #include <vector>
 
@@ -42,49 +41,20 @@ public:
         m_uncoveredFrom.resize(m_coveredFrom.size());
     }
 
-    void paintView(const View& view)
+    // Draws the top view in the painter's current coordinates, taken as its
+    // bounds.
+    void paintTop()
     {
-        if (!DrawingOrder::isShown(view))
-            return;
-        const std::size_t mine = m_nextPlace++;
-        // The tree is walked in the order the list was built in.
-        assert(m_order.places()[mine].view == &view);
-        const std::size_t coversAbove = firstCoverAbove(mine);
-        const QRegion& covered = m_coveredFrom[coversAbove];
-        m_painter.save();
-        m_painter.setOpacity(m_painter.opacity() * view.presentationAlpha());
-        if (view.clipsToBounds())
-            m_painter.setClipRect(toQRectF(view.bounds()), Qt::IntersectClip);
-        // Content drawing may change the painter's state; the children must
-        // not see it, nor the clip that leaves out what covers this view.
-        m_painter.save();
-        QRect drawn = m_painter.deviceTransform().mapRect(toQRectF(view.bounds())).toAlignedRect();
-        // What lies outside the repainted area stays as it is on the screen.
-        bool repainted = m_repainted.isEmpty() || m_repainted.intersects(drawn);
-        if (repainted && covered.intersects(drawn))
-            clipInDevicePixels(m_painter, uncoveredFrom(coversAbove));
-        if (repainted)
-            view.drawContent(m_painter);
-        m_painter.restore();
-        if (repainted || !view.clipsToBounds()) {
-            for (const auto& child : view.subviews())
-                paintPlacedView(*child);
-        } else {
-            // Passed over, the children still hold their places in drawing
-            // order, by which the covers of the views after them are found.
-            m_nextPlace = m_order.places()[mine].end;
-        }
-        m_painter.restore();
+        if (!m_order.places().empty())
+            paint(0);
     }
 
-    void paintPlacedView(const View& view)
+    // The same, the painter's coordinates taken as the top view's
+    // superview's.
+    void paintTopPlaced()
     {
-        if (view.isHidden())
-            return;
-        m_painter.save();
-        m_painter.setTransform(toQTransform(view.presentationTransformToSuperview()), true);
-        paintView(view);
-        m_painter.restore();
+        if (!m_order.places().empty())
+            paintPlaced(0);
     }
 
     // Fills the device with `colour` wherever the tree leaves it uncovered.
@@ -99,6 +69,49 @@ public:
     }
 
 private:
+    void paintPlaced(std::size_t index)
+    {
+        m_painter.save();
+        m_painter.setTransform(m_order.places()[index].placement, true);
+        paint(index);
+        m_painter.restore();
+    }
+
+    // Draws the view at `index` in drawing order and its tree, the painter's
+    // current coordinates taken as its bounds.
+    void paint(std::size_t index)
+    {
+        const DrawingOrder::Place& place = m_order.places()[index];
+        const View& view = *place.view;
+        m_nextPlace = index + 1;
+        const std::size_t coversAbove = firstCoverAbove(index);
+        const QRegion& covered = m_coveredFrom[coversAbove];
+        m_painter.save();
+        m_painter.setOpacity(place.opacity);
+        if (view.clipsToBounds())
+            m_painter.setClipRect(toQRectF(view.bounds()), Qt::IntersectClip);
+        // Content drawing may change the painter's state; the children must
+        // not see it, nor the clip that leaves out what covers this view.
+        m_painter.save();
+        QRect drawn = m_painter.deviceTransform().mapRect(toQRectF(view.bounds())).toAlignedRect();
+        // What lies outside the repainted area stays as it is on the screen.
+        bool repainted = m_repainted.isEmpty() || m_repainted.intersects(drawn);
+        if (repainted && covered.intersects(drawn))
+            clipInDevicePixels(m_painter, uncoveredFrom(coversAbove));
+        if (repainted)
+            view.drawContent(m_painter);
+        m_painter.restore();
+        if (repainted || !view.clipsToBounds()) {
+            // Each child's tree ends where the next child's begins.
+            while (m_nextPlace < place.end)
+                paintPlaced(m_nextPlace);
+        }
+        // Passed over, the children still hold their places in drawing
+        // order, by which the covers of the views after them are found.
+        m_nextPlace = place.end;
+        m_painter.restore();
+    }
+
     // The device pixels being painted: a window repaints only what changed.
     static QRect repaintedArea(const QPainter& painter)
     {
@@ -143,13 +156,13 @@ private:
 
 void paintView(QPainter& painter, const View& view)
 {
-    TreePainter(painter, view, painter.deviceTransform()).paintView(view);
+    TreePainter(painter, view, painter.deviceTransform()).paintTop();
 }
 
 void paintPlacedView(QPainter& painter, const View& view)
 {
     QTransform placement = toQTransform(view.presentationTransformToSuperview());
-    TreePainter(painter, view, placement * painter.deviceTransform()).paintPlacedView(view);
+    TreePainter(painter, view, placement * painter.deviceTransform()).paintTopPlaced();
 }
 
 void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& backdrop)
@@ -157,7 +170,7 @@ void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& back
     QTransform placement = toQTransform(view.presentationTransformToSuperview());
     TreePainter tree(painter, view, placement * painter.deviceTransform());
     tree.fillUncovered(backdrop);
-    tree.paintPlacedView(view);
+    tree.paintTopPlaced();
 }
 
 }
