@@ -5,6 +5,14 @@
 #include "platform/screen/View.h"
 
 namespace platform {
+namespace {
+
+bool isShown(const View& view)
+{
+    return !view.isHidden() && view.presentationAlpha() > 0;
+}
+
+}
 
 DrawingOrder::DrawingOrder(const View& top, const QTransform& topToDevice, qreal opacity)
 {
@@ -18,11 +26,6 @@ std::optional<std::size_t> DrawingOrder::placeOf(const View& view) const
             return place;
     }
     return std::nullopt;
-}
-
-bool DrawingOrder::isShown(const View& view)
-{
-    return !view.isHidden() && view.presentationAlpha() > 0;
 }
 
 void DrawingOrder::add(const View& view, const QTransform& placement, const QTransform& boundsToDevice, qreal opacity,

@@ -2,10 +2,9 @@
 #pragma once
 
 // Internal to platform/: the views of a tree in the order they are drawn,
-// bottom first. The painter, the cover finder and the changed area all read
-// their places from this one list, so they cannot count drawing order
-// differently; each walk that counted it by itself had to match the others
-// view for view.
+// bottom first. The painter and the cover finder read one list made per
+// repaint, and the changed area one made per change, so none of them counts
+// drawing order by itself and none can count it differently.
 
 #include <QTransform>
 
@@ -41,8 +40,6 @@ public:
     const std::vector<Place>& places() const { return m_places; }
     // Empty when `view` is not drawn.
     std::optional<std::size_t> placeOf(const View& view) const;
-
-    static bool isShown(const View& view);
 
 private:
     void add(const View& view, const QTransform& placement, const QTransform& boundsToDevice, qreal opacity,
