@@ -44,11 +44,12 @@
 #include "motion/MotionDisplay.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Application.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/ProcessHeap.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 
@@ -353,6 +354,7 @@ bool parseSize(const char* text, int& width, int& height)
 
 int main(int argc, char** argv)
 {
+    platform::allocateFromOneHeap();
     int width = 960;
     int height = 640;
     if ((argc != 3 && argc != 4) || (argc == 4 && !parseSize(argv[3], width, height))) {

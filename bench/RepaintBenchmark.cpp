@@ -12,7 +12,8 @@
 #include "motion/MotionDisplay.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/ProcessHeap.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Window.h"
 
@@ -138,6 +139,7 @@ BENCHMARK(BM_RepaintWholeDeck)->Args({ 960, 640 })->Args({ 1920, 1080 })->Unit(b
 
 int main(int argc, char** argv)
 {
+    platform::allocateFromOneHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::AudioOutput::useNullSink();

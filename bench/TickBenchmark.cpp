@@ -7,7 +7,7 @@
 
 #include "motion/MotionRamps.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/View.h"
 
 #include <benchmark/benchmark.h>

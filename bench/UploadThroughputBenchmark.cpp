@@ -8,10 +8,10 @@
 // The server's data phase is timed, from its first block to the page: its
 // half-second look at the answer is the person's time, not the transfer's.
 
-#include "platform/screen/Directories.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/Alert.h"
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/ProgressBar.h"
 #include "tests/audio/TemporaryDirectory.h"
 #include "transfer/TTFileTransfer.h"

@@ -4,7 +4,7 @@
 #include "motion/TTSpeedHandler.h"
 #include "motion/TTSpeedHandlerAudioDelegate.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Timer.h"
 
 #include <cmath>
 #include <cstdio>

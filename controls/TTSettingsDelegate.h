@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/screen/CommandLine.h"
+#include "platform/screen/services/CommandLine.h"
 
 #include <string>
 

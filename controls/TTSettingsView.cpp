@@ -7,7 +7,7 @@
 #include "platform/screen/Button.h"
 #include "platform/screen/Color.h"
 #include "platform/screen/Label.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/View.h"
 
 #include <algorithm>

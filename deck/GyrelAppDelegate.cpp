@@ -2,9 +2,9 @@
 #include "deck/GyrelAppDelegate.h"
 
 #include "deck/GyrelViewController.h"
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/SettingsFile.h"
 #include "platform/screen/Window.h"
-#include "platform/screen/WindowPlacement.h"
+#include "platform/screen/services/WindowPlacement.h"
 
 GyrelAppDelegate::~GyrelAppDelegate()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 
 #include <memory>
 

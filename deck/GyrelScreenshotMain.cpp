@@ -10,12 +10,13 @@
 #include "deck/GyrelInterface.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/ProcessHeap.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/TabBar.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 
@@ -64,6 +65,7 @@ void saveSnapshot(const GyrelInterface& interface, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    platform::allocateFromOneHeap();
     const bool effects = argc == 3 && std::strcmp(argv[1], "--effects") == 0;
     if (argc != 2 && !effects) {
         std::fprintf(stderr, "usage: %s [--effects] PATH.png\n", argv[0]);

@@ -7,7 +7,7 @@
 
 #include "motion/FingerSpeedEstimate.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/Touch.h"
 
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "controls/TTSettingsView.h"
 #include "deck/GyrelLogoButton.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/CommandLine.h"
-#include "platform/screen/MainThread.h"
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/CommandLine.h"
+#include "platform/screen/services/MainThread.h"
+#include "platform/screen/services/SettingsFile.h"
 #include "platform/screen/Window.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "audio/TTAudioPlayer.h"
 #include "audio/TTHandFollow.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 
 #include <algorithm>
 #include <cmath>

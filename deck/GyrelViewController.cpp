@@ -16,9 +16,9 @@
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Label.h"
-#include "platform/screen/MainThread.h"
-#include "platform/screen/SettingsFile.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/MainThread.h"
+#include "platform/screen/services/SettingsFile.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/Window.h"
 #include "transfer/TTFileTransfer.h"
 

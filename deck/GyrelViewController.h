@@ -6,7 +6,7 @@
 #include "controls/TTSliderNotifier.h"
 #include "library/TTFilePickerDelegate.h"
 #include "platform/screen/Alert.h"
-#include "platform/screen/CommandLine.h"
+#include "platform/screen/services/CommandLine.h"
 #include "platform/screen/Geometry.h"
 #include "platform/screen/KeyResponder.h"
 #include "platform/screen/TabBar.h"

@@ -3,7 +3,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/screen/Alert.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 
 #include <memory>
 #include <string>

@@ -5,9 +5,10 @@
 #include "deck/OutputLossAlert.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Application.h"
-#include "platform/screen/CommandLine.h"
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/CommandLine.h"
+#include "platform/screen/services/ProcessHeap.h"
+#include "platform/screen/services/SettingsFile.h"
 #include "transfer/TTFileTransfer.h"
 #include "transfer/UploadLeftovers.h"
 
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything starts a thread (listing the outputs may).
+    platform::allocateFromOneHeap();
     upload_leftovers::removeOnExit();
     platform::CommandLineResult commandLine = platform::parseCommandLine(argc, argv);
     if (!commandLine.run)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/screen/TextCollator.h"
+#include "platform/screen/services/TextCollator.h"
 
 #include <string_view>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "library/TTFilePicker.h"
 
 #include "library/RecordNameOrder.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 
 #include <unistd.h>
 

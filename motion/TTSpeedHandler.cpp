@@ -6,7 +6,7 @@
 #include "motion/MotionRamps.h"
 #include "motion/MotionTimer.h"
 #include "motion/RoundedProduct.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/View.h"
 
 #include <chrono>

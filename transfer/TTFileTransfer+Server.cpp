@@ -6,8 +6,8 @@
 
 #include "library/TTFilePicker.h"
 #include "platform/screen/ActivityIndicator.h"
-#include "platform/screen/Directories.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/MainThread.h"
 #include "transfer/ClientConnection.h"
 #include "transfer/HttpRequest.h"
 #include "transfer/UploadLeftovers.h"

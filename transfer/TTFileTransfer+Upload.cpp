@@ -7,7 +7,7 @@
 #include "audio/TTAudioFile.h"
 #include "audio/UnreadableRecordMessage.h"
 #include "library/TTFilePicker.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 #include "transfer/ClientConnection.h"
 #include "transfer/IncomingFile.h"
 #include "transfer/MultipartHead.h"

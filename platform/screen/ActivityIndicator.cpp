@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/ActivityIndicator.h"
 
-#include "platform/screen/Timer.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/services/Timer.h"
+#include "platform/screen/QtConversions.h"
 
 #include <QPainter>
 

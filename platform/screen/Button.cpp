@@ -2,7 +2,7 @@
 #include "platform/screen/Button.h"
 
 #include "platform/screen/TextLayout.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/WidgetStyle.h"
 
 #include <QLinearGradient>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/Image.h"
 
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/View.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/ViewPainter.h"
 
 #include <QFileInfo>
 #include <QImage>

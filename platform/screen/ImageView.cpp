@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/ImageView.h"
 
-#include "platform/screen/PictureDrawing.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/PictureDrawing.h"
+#include "platform/screen/QtConversions.h"
 
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 
 namespace platform {
 
@@ -36,6 +38,18 @@ void ImageView::drawContent(QPainter& painter) const
     View::drawContent(painter);
     if (m_image)
         drawPicture(painter, toQRectF(bounds()), *m_image);
+}
+
+QRegion ImageView::deviceCoverage(Coverage coverage, const QTransform& boundsToDevice) const
+{
+    if (!m_image)
+        return View::deviceCoverage(coverage, boundsToDevice);
+    if (coverage == Coverage::opaque)
+        return coveredPixels(boundsToDevice, toQRectF(bounds()), *m_image);
+    // A background colour fills the whole bounds beneath the picture.
+    if (backgroundColor().isClear())
+        return reachedPixels(boundsToDevice, toQRectF(bounds()), *m_image);
+    return View::deviceCoverage(coverage, boundsToDevice);
 }
 
 }

@@ -18,6 +18,10 @@ public:
     void setImage(std::shared_ptr<Image> image);
 
     void drawContent(QPainter& painter) const override;
+    // A picture is known pixel by pixel: a round one turned about its
+    // centre reaches no further than its disc, and its opaque part covers
+    // what lies beneath.
+    QRegion deviceCoverage(Coverage coverage, const QTransform& boundsToDevice) const override;
 
 private:
     std::shared_ptr<Image> m_image;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/ProgressBar.h"
 
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/WidgetStyle.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 #include "platform/screen/RoundLabel.h"
 
 #include "platform/screen/TextLayout.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

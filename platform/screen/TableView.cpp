@@ -3,7 +3,7 @@
 
 #include "platform/screen/TextLayout.h"
 #include "platform/screen/UprightSpace.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/WidgetStyle.h"
 
 #include <QPainter>

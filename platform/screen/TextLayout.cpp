@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/screen/TextLayout.h"
 
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

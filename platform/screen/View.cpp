@@ -3,12 +3,14 @@
 
 #include "platform/screen/ViewAnimation.h"
 #include "platform/screen/ViewController.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
 #include "platform/screen/Window.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +245,13 @@ void View::drawContent(QPainter& painter) const
     if (m_backgroundColor.isClear())
         return;
     painter.fillRect(QRectF(0, 0, m_frame.width(), m_frame.height()), toQColor(m_backgroundColor));
+}
+
+QRegion View::deviceCoverage(Coverage coverage, const QTransform& boundsToDevice) const
+{
+    if (coverage == Coverage::opaque)
+        return {};
+    return boundsToDevice.mapRect(toQRectF(bounds())).toAlignedRect();
 }
 
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 class QPainter;
+class QRegion;
+class QTransform;
 
 namespace platform {
 
@@ -114,6 +116,16 @@ public:
     // coordinates. The default fills the background colour. Only platform/
     // widgets override it.
     virtual void drawContent(QPainter& painter) const;
+
+    // How far drawContent reaches on a device, given the transform from the
+    // bounds to the device's pixels: where it may touch pixels at all, or
+    // where it surely paints them opaquely at full opacity. A change
+    // repaints only as far as it reaches, and what opaque views drawn later
+    // cover is left out of the drawing beneath them. The default may touch
+    // all of the bounds and is sure of none; only platform/ widgets whose
+    // drawing is known better override it.
+    enum class Coverage { reached, opaque };
+    virtual QRegion deviceCoverage(Coverage coverage, const QTransform& boundsToDevice) const;
 
 private:
     friend class ViewController;

@@ -2,7 +2,8 @@
 #include "platform/screen/Window.h"
 
 #include "platform/screen/Image.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/ChangedArea.h"
+#include "platform/screen/render/ViewPainter.h"
 #include "platform/screen/WindowWidget.h"
 
 #include <QGuiApplication>

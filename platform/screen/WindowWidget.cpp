@@ -4,8 +4,8 @@
 #include "platform/screen/Alert.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/KeyResponder.h"
-#include "platform/screen/PoolPainting.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/PoolPainting.h"
+#include "platform/screen/render/ViewPainter.h"
 #include "platform/screen/Window.h"
 
 #include <QIcon>

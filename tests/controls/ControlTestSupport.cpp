@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/controls/ControlTestSupport.h"
 
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/Image.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "controls/TTScratchView.h"
 
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/Window.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/motion/RecordingPlayer.h"

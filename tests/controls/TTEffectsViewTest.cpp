@@ -7,7 +7,7 @@
 #include "controls/TTFilterCurve.h"
 #include "controls/TTKnob.h"
 #include "platform/screen/CurveView.h"
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/LoadedRecord.h"
 

@@ -4,7 +4,7 @@
 #include "audio/TTAudioEngineState.h"
 #include "audio/TTAudioPlayer.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/ImageView.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/LoadedRecord.h"

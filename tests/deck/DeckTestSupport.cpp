@@ -4,9 +4,9 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelViewController.h"
 #include "motion/TTSpeedHandler.h"
-#include "platform/screen/Application.h"
-#include "platform/screen/Directories.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/Window.h"
 #include "tests/support/Wait.h"
 

@@ -11,7 +11,7 @@
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/TabBar.h"
 #include "platform/screen/TableView.h"
 #include "tests/deck/DeckTestSupport.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "deck/GyrelViewController.h"
 
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "tests/audio/RecordFixtures.h"

@@ -10,7 +10,7 @@
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
 #include "tests/deck/DeckTestSupport.h"

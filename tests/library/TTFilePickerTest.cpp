@@ -2,7 +2,7 @@
 #include "library/RecordNameOrder.h"
 #include "library/TTFilePicker.h"
 
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/View.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "motion/TTSpeedHandler.h"
 
 #include "motion/MotionDisplay.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/View.h"
 #include "tests/motion/RecordingPlayer.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "motion/TTSpeedHandler.h"
 
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 #include "tests/motion/RecordingPlayer.h"
 #include "tests/support/Wait.h"
 

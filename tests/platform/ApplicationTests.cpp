@@ -2,9 +2,9 @@
 // The application loop makes its own QApplication, so this test runs in a
 // process of its own without the shared test main.
 
-#include "platform/screen/Application.h"
-#include "platform/screen/MainThread.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/MainThread.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/Window.h"
 
 #include <QEvent>

@@ -7,7 +7,7 @@
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/View.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/render/ChangedArea.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 // The command line as a person types it: what each choice gives the
 // program, and what a wrong one says. Needs no application object.
 
-#include "platform/screen/CommandLine.h"
+#include "platform/screen/services/CommandLine.h"
 
 #include <gtest/gtest.h>
 

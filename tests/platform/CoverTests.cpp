@@ -6,9 +6,10 @@
 #include "platform/screen/Geometry.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/PictureDrawing.h"
+#include "platform/screen/render/PictureDrawing.h"
 #include "platform/screen/View.h"
-#include "platform/screen/ViewPainter.h"
+#include "platform/screen/QtConversions.h"
+#include "platform/screen/render/ViewPainter.h"
 
 #include <QColor>
 #include <QImage>

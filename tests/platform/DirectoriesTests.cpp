@@ -2,7 +2,7 @@
 // The defaults are read before any test points the directories elsewhere:
 // the override holds for the rest of the process, so it comes last.
 
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // logical pixels (960 x 640 in landscape) and draws at the screen's own
 // pixels, so pictures made at a higher density stay sharp.
 
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/Window.h"

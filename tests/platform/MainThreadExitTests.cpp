@@ -3,8 +3,8 @@
 // steps while the application goes away; that must be harmless, and a later
 // application must still get the requests.
 
-#include "platform/screen/Application.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/MainThread.h"
 #include "tests/support/Wait.h"
 
 #include <QApplication>

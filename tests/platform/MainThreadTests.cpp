@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/Application.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/MainThread.h"
 #include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // that adding them one by one gives: the repaint of a turned picture is
 // clipped by it, so a missing pixel would be left stale on the screen.
 
-#include "platform/screen/RegionUnion.h"
+#include "platform/screen/render/RegionUnion.h"
 
 #include <QRect>
 #include <QRegion>

@@ -3,8 +3,8 @@
 // back, that a damaged file costs only a warning and is left alone, and that
 // the command line overrides them for one run without saving.
 
-#include "platform/screen/CommandLine.h"
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/CommandLine.h"
+#include "platform/screen/services/SettingsFile.h"
 
 #include <QTemporaryDir>
 

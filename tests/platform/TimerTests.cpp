@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/Application.h"
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/Timer.h"
 #include "platform/screen/View.h"
 #include "platform/screen/Window.h"
 

@@ -4,7 +4,7 @@
 
 #include "RecordingView.h"
 
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/Window.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingView.h"
 
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
 #include "platform/screen/View.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WidgetTestWindow.h"
 
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 
 #include <QTest>
 #include <QWidget>

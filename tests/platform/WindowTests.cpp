@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingView.h"
 
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 #include "platform/screen/Image.h"
 #include "platform/screen/ImageView.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/Window.h"
 #include "tests/support/Wait.h"
 

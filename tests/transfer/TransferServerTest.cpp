@@ -5,7 +5,7 @@
 #include "platform/screen/ActivityIndicator.h"
 #include "platform/screen/Alert.h"
 #include "platform/screen/Button.h"
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 #include "platform/screen/Label.h"
 #include "platform/screen/ProgressBar.h"
 #include "platform/screen/View.h"

@@ -3,9 +3,9 @@
 
 #include "library/TTFilePicker.h"
 #include "platform/screen/Alert.h"
-#include "platform/screen/Application.h"
-#include "platform/screen/Directories.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/Application.h"
+#include "platform/screen/services/Directories.h"
+#include "platform/screen/services/MainThread.h"
 #include "platform/screen/View.h"
 #include "platform/screen/Window.h"
 #include "tests/audio/RecordFixtures.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/WindowPlacement.h"
+#include "platform/screen/services/WindowPlacement.h"
 
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/SettingsFile.h"
 #include "platform/screen/Window.h"
 
 #include <QCoreApplication>

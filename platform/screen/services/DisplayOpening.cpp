@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/DisplayOpening.h"
+#include "platform/screen/services/DisplayOpening.h"
 
 #include <QString>
 #include <QStringList>

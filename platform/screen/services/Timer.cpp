@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/Timer.h"
+#include "platform/screen/services/Timer.h"
 
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 
 #include <QTimer>
 

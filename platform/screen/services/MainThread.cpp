@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/MainThread.h"
 
 #include "platform/Mutex.h"
 #include "platform/ThreadRuleCheck.h"

@@ -6,9 +6,9 @@
 
 // The main thread runs the window's views and widgets, touches, timers and
 // alerts. Two exceptions: the window's repaint is drawn on a thread of Qt's
-// pool while the main thread waits for it (PoolPainting.h), and off-screen
-// drawing of a view tree outside the window may run on any thread. Other
-// threads reach the main thread only by queueing an operation, never by
+// pool while the main thread waits for it (render/PoolPainting.h), and
+// off-screen drawing of a view tree outside the window may run on any thread.
+// Other threads reach the main thread only by queueing an operation, never by
 // waiting for it.
 
 namespace platform {

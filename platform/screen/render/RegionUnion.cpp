@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/RegionUnion.h"
+#include "platform/screen/render/RegionUnion.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/PictureDrawing.h"
+#include "platform/screen/render/PictureDrawing.h"
 
 #include "platform/screen/Image.h"
-#include "platform/screen/RegionUnion.h"
+#include "platform/screen/render/RegionUnion.h"
 
 #include <QImage>
 #include <QPaintDevice>

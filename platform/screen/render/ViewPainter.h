@@ -5,14 +5,8 @@
 // window, its snapshots and off-screen rendering. Everything is drawn as the
 // screen shows it now (presentation frame and alpha).
 
-#include "platform/screen/Color.h"
-#include "platform/screen/Geometry.h"
-
 class QColor;
 class QPainter;
-class QRectF;
-class QRegion;
-class QTransform;
 
 namespace platform {
 
@@ -29,16 +23,5 @@ void paintPlacedView(QPainter& painter, const View& view);
 // The same over a backdrop of `backdrop`, filled wherever no opaque view
 // covers the painter's device.
 void paintPlacedViewOver(QPainter& painter, const View& view, const QColor& backdrop);
-
-// What a change to `view` can change on a device on which `top`, one of its
-// ancestors, is placed by its frame and transform and then `topToDevice`:
-// where it may draw, with a pixel more for antialiased edges, less what
-// opaque views drawn above it cover. A turning picture beneath a still
-// one repaints only where it shows.
-QRegion changedAreaOnDevice(const View& view, const View& top, const QTransform& topToDevice);
-
-QTransform toQTransform(const AffineTransform& transform);
-QRectF toQRectF(Rect rect);
-QColor toQColor(Color color);
 
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/SettingsFile.h"
 
 #include <QFile>
 #include <QSettings>

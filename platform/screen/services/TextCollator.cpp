@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/TextCollator.h"
+#include "platform/screen/services/TextCollator.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -16,10 +16,17 @@ class QPainter;
 
 namespace platform {
 
-// Runs `paint` with a painter on `surface` on a thread of Qt's global pool,
-// and returns once it is done: the caller's thread waits, so `paint` may use
-// whatever the caller's thread owns. The painter is limited to the
-// surface's system clip, as a widget's painter is while Qt repaints it.
+// The one way into the pool thread's painting. Runs `paint` with a painter
+// on `surface` on a thread of Qt's global pool, and returns once it is
+// done: the caller's thread waits, so `paint` may use whatever the caller's
+// thread owns, views included, and nothing else touches them meanwhile.
+// The painter is limited to the surface's system clip, as a widget's
+// painter is while Qt repaints it.
+//
+// It serves one caller at a time: the painting is handed over through a
+// single slot, and a second caller while one waits would take its place
+// (debug builds abort). The window paints itself from the main thread
+// only, so it never has to wait for another.
 void paintOnPoolThread(QImage& surface, const std::function<void(QPainter&)>& paint);
 
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/Directories.h"
+#include "platform/screen/services/Directories.h"
 
 #include "platform/Mutex.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/CommandLine.h"
+#include "platform/screen/services/CommandLine.h"
 
-#include "platform/screen/SettingsFile.h"
+#include "platform/screen/services/SettingsFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

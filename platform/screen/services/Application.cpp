@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/screen/Application.h"
+#include "platform/screen/services/Application.h"
 
-#include "platform/screen/DisplayOpening.h"
-#include "platform/screen/MainThread.h"
+#include "platform/screen/services/DisplayOpening.h"
+#include "platform/screen/services/MainThread.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -26,7 +26,7 @@ int applicationMain(int argc, char** argv,
     // Lets the desktop match the window with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.solmira.Solmira"));
     // The window is painted on Qt's pool thread, where Qt's raster engine
-    // draws without sharing spans out (PoolPainting.h), so the deck no
+    // draws without sharing spans out (render/PoolPainting.h), so the deck no
     // longer depends on this setting. Pictures drawn elsewhere (snapshots,
     // the record's label) are drawn on the caller's thread, and there Qt
     // hands every batch of a hundred or so spans to the pool and waits for
