@@ -10,13 +10,19 @@
 //   lag         from a synthetic touch (the speed's target changes) to the
 //               recorded sound's change, standard and low-latency buffers;
 //   idle        CPU used with a record loaded and the motor off, beside a
-//               bare JACK client that only writes silence: the floor.
+//               bare JACK client that only writes silence: the floor;
+//   user        the gaps again as a desktop user runs the program: the
+//               server and the program as a user without privilege, with
+//               no real-time priority and with an rtprio limit granted
+//               (as limits.conf grants an audio group), idle and with a
+//               CPU-bound process on every core.
 // Each row runs in a child process of its own, since PortAudio starts once
 // per process with the server it finds then.
 //   SoundPathBenchmark                 every table
-//   SoundPathBenchmark gaps|lag|idle   one table
+//   SoundPathBenchmark gaps|lag|idle|user   one table
 // SOLMIRA_BENCH_LOAD_SECONDS sets how long the row under load plays (60;
-// 0 leaves it out).
+// 0 leaves it out). The user rows run as SOLMIRA_BENCH_USER (tester) when
+// started as root; started as a user, as that user, within its own limits.
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
@@ -28,9 +34,13 @@
 #include <sndfile.h>
 
 #include <dlfcn.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,25 +142,39 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-// One row of the gaps table: a record of `seconds` played at speed 1.
-int playRecord(uint32_t period, double seconds, const char* label, bool low = false)
+// What the server was given of a record played at speed 1.
+struct Heard {
+    bool reached { false };
+    uint64_t silentFrames { 0 };
+    bool complete { false };
+};
+
+std::string describe(const Heard& heard)
+{
+    if (!heard.reached)
+        return "all: no sound reached the server";
+    return std::to_string(heard.silentFrames) + (heard.complete ? "" : " (incomplete)");
+}
+
+// A record of `seconds` played at speed 1 through a server of `period`
+// frames; `whilePlaying` is called once all of it has been heard, before
+// it stops. Nothing when the server or the record did not start.
+std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, const std::function<void()>& whilePlaying = {})
 {
     useLowLatency(low);
     jacktest::JackServer server(period, kRate);
     if (!server.running()) {
         std::fprintf(stderr, "jackd did not start: %s\n", server.log().c_str());
-        return 1;
+        return std::nullopt;
     }
     jacktest::JackRecorder recorder(server, kProgramPorts, seconds + 30);
     useJackOutput();
     fixtures::TemporaryDirectory directory;
     auto player = TTAudioPlayer::create(writeRecord(directory, seconds).string());
     if (!player->load())
-        return 1;
-    if (!recorder.connect()) {
-        std::printf("| %s | %u | %.1f | all: no sound reached the server |\n", label, period, seconds);
-        return 0;
-    }
+        return std::nullopt;
+    if (!recorder.connect())
+        return Heard {};
     player->setSpeed(1);
     const auto frames = size_t(seconds * kRate);
     std::vector<int16_t> heard;
@@ -160,12 +185,113 @@ int playRecord(uint32_t period, double seconds, const char* label, bool low = fa
             return 2 * start < heard.size() && heard.size() / 2 >= start + frames;
         },
         std::chrono::seconds(int(seconds) * 3 + 30));
+    if (whilePlaying)
+        whilePlaying();
     player->stop();
     const size_t start = firstSoundingFrame(heard);
     const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
         heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
-    std::printf("| %s | %u | %.1f | %llu%s |\n", label, period, seconds,
-        static_cast<unsigned long long>(jacktest::silentFramesBetweenSound(played, 1)), complete ? "" : " (incomplete)");
+    return Heard { true, jacktest::silentFramesBetweenSound(played, 1), complete };
+}
+
+// One row of the gaps table.
+int playRecord(uint32_t period, double seconds, const char* label, bool low = false)
+{
+    const std::optional<Heard> heard = playThroughJack(period, seconds, low);
+    if (!heard)
+        return 1;
+    std::printf("| %s | %u | %.1f | %s |\n", label, period, seconds, describe(*heard).c_str());
+    return 0;
+}
+
+// The rtprio limit of the user rows that grant priority: what limits.conf
+// commonly grants an audio group.
+constexpr rlim_t kGrantedRtprio = 95;
+
+const char* benchUser()
+{
+    const char* name = std::getenv("SOLMIRA_BENCH_USER");
+    return name && *name ? name : "tester";
+}
+
+// Keeps, of root's capabilities, only the one that sets real-time
+// priority, for this process and the programs it starts (the server):
+// where the rtprio limit cannot be raised (a container without
+// CAP_SYS_RESOURCE), the stand-in for a granted limit. Before setuid.
+bool keepNiceCapabilityAcrossSetuid()
+{
+    return prctl(PR_SET_KEEPCAPS, 1) == 0;
+}
+
+bool raiseNiceCapability()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    const uint32_t nice = 1u << CAP_SYS_NICE;
+    data[0] = { nice, nice, nice };
+    return syscall(SYS_capset, &header, data) == 0 && prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_NICE, 0, 0) == 0;
+}
+
+// Goes on as a desktop user: started as root, as the bench's user, which
+// has no privilege; started as a user, as that user, within its own hard
+// limit. `grant`: real-time priority is granted, by an rtprio limit where
+// it can be raised, else by keeping the capability to set it. Answers how
+// priority was granted; nothing when it cannot become the user.
+std::optional<std::string> becomeDesktopUser(bool grant)
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    if (geteuid() != 0) {
+        limit.rlim_cur = grant ? std::min(kGrantedRtprio, limit.rlim_max) : 0;
+        setrlimit(RLIMIT_RTPRIO, &limit);
+        return "rtprio limit " + std::to_string(limit.rlim_cur);
+    }
+    const passwd* user = getpwnam(benchUser());
+    if (!user || user->pw_uid == 0)
+        return std::nullopt;
+    rlimit wanted { grant ? kGrantedRtprio : 0, grant ? kGrantedRtprio : 0 };
+    const bool limited = setrlimit(RLIMIT_RTPRIO, &wanted) == 0;
+    const bool keepNice = grant && !limited;
+    if (!limited && !grant) {
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_RTPRIO, &limit);
+    }
+    if ((keepNice && !keepNiceCapabilityAcrossSetuid()) || setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0
+        || setuid(user->pw_uid) != 0 || (keepNice && !raiseNiceCapability()))
+        return std::nullopt;
+    setenv("HOME", user->pw_dir, 1);
+    if (keepNice)
+        return std::string("CAP_SYS_NICE kept (the rtprio limit cannot be raised here)");
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    return "rtprio limit " + std::to_string(limit.rlim_cur);
+}
+
+// One row of the user table: a record played as a desktop user, the
+// server run by that user too, as on a desktop.
+int playAsDesktopUser(uint32_t period, double seconds, bool low, bool grant, bool busy)
+{
+    const std::optional<std::string> granted = becomeDesktopUser(grant);
+    if (!granted) {
+        std::fprintf(stderr, "cannot run as the user %s\n", benchUser());
+        return 1;
+    }
+    std::optional<Hogs> hogs;
+    if (busy)
+        hogs.emplace();
+    // What the system gave the device's callback, which renders: the
+    // limit allows it, the server's library or the program takes it.
+    std::string scheduling = "unknown";
+    const std::optional<Heard> heard = playThroughJack(period, seconds, low, [&] {
+        const platform::ThreadScheduling sound = platform::AudioOutput::state().scheduling;
+        if (sound.known)
+            scheduling = sound.realTime ? sound.policy + " " + std::to_string(sound.priority) : sound.policy;
+    });
+    if (!heard)
+        return 1;
+    const std::string load = busy ? "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores" : "idle";
+    std::printf("| uid %u | %s; sound thread %s | %s | %s | %u | %.1f | %s |\n", unsigned(getuid()), granted->c_str(),
+        scheduling.c_str(), load.c_str(),
+        low ? "low-latency buffers" : "standard buffers", period, seconds, describe(*heard).c_str());
     return 0;
 }
 
@@ -330,8 +456,12 @@ void row(const std::vector<std::string>& arguments)
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("| %s | (failed) |\n", arguments[0].c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string what;
+        for (const std::string& argument : arguments)
+            what += (what.empty() ? "" : " ") + argument;
+        std::printf("| %s | (failed) |\n", what.c_str());
+    }
 }
 
 void gapsTable()
@@ -344,6 +474,20 @@ void gapsTable()
     row({ "slow", std::to_string(kLoadedPeriod), "10" });
     if (const double seconds = loadSeconds(); seconds > 0)
         row({ "load", std::to_string(kLoadedPeriod), std::to_string(seconds) });
+}
+
+void userTable()
+{
+    std::printf("\n| user | real-time priority | load | buffers | device period (frames) | seconds played | silence frames inserted |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (const char* grant : { "0", "1" }) {
+        for (const char* busy : { "0", "1" }) {
+            for (const char* period : { "128", "256", "1024" }) {
+                for (const char* low : { "0", "1" })
+                    row({ "user", period, "10", low, grant, busy });
+            }
+        }
+    }
 }
 
 void lagTable()
@@ -361,6 +505,9 @@ void idleTable()
     for (const char* period : { "1024", "256", "128" })
         row({ "bare", period });
     row({ "idle", "128", "1" });
+    // A general DJ program playing in its light mode is what these rows
+    // are best read beside, measured in the same run where one is installed.
+    std::printf("| 256 frames | a general DJ program playing, its light mode (the peer) | no peer installed |\n");
 }
 
 int runRow(int argc, char** argv)
@@ -380,6 +527,9 @@ int runRow(int argc, char** argv)
         const std::string label = "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores";
         return playRecord(period, std::atof(argv[2]), label.c_str());
     }
+    if (kind == "user" && argc >= 6)
+        return playAsDesktopUser(period, std::atof(argv[2]), std::atoi(argv[3]) != 0, std::atoi(argv[4]) != 0,
+            std::atoi(argv[5]) != 0);
     if (kind == "lag" && argc >= 3)
         return measureLag(period, std::atoi(argv[2]) != 0);
     if (kind == "bare")
@@ -414,5 +564,7 @@ int main(int argc, char** argv)
         lagTable();
     if (only.empty() || only == "idle")
         idleTable();
+    if (only.empty() || only == "user")
+        userTable();
     return 0;
 }
