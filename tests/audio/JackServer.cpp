@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
+constexpr auto kOpenTimeout = std::chrono::seconds(5);
 constexpr int kNameSlots = 8;
 
 jack_client_t* openClient(const std::string& server, const char* name)
@@ -172,7 +173,14 @@ JackRecorder::JackRecorder(const JackServer& server, std::string portPrefix, dou
 
 void JackRecorder::activate(const JackServer& server, double maximumSeconds)
 {
+    // A client may fail to open while another server starts and takes
+    // clients (all of a user's servers share one registry): it opens a
+    // moment later.
     jack_client_t* jack = openClient(server.name(), "solmira-recorder");
+    for (const auto deadline = Clock::now() + kOpenTimeout; !jack && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        jack = openClient(server.name(), "solmira-recorder");
+    }
     if (!jack)
         return;
     m_sampleRate = jack_get_sample_rate(jack);
