@@ -12,10 +12,12 @@
 //   idle        CPU used with a record loaded and the motor off, beside a
 //               bare JACK client that only writes silence: the floor;
 //   user        the gaps again as a desktop user runs the program: the
-//               server and the program as a user without privilege, with
-//               no real-time priority and with an rtprio limit granted
-//               (as limits.conf grants an audio group), idle and with a
-//               CPU-bound process on every core.
+//               server and the program as a user without privilege, the
+//               server going on without a late client as a desktop's does;
+//               with no real-time priority and with it granted (an rtprio
+//               limit as limits.conf grants an audio group, or where that
+//               limit cannot be raised, the capability to set it), idle
+//               and with a CPU-bound process on every core.
 // Each row runs in a child process of its own, since PortAudio starts once
 // per process with the server it finds then.
 //   SoundPathBenchmark                 every table
@@ -29,6 +31,7 @@
 #include "tests/audio/JackServer.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/audio/ThreadFreezer.h"
 
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -37,6 +40,7 @@
 #include <grp.h>
 #include <linux/capability.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -142,12 +146,70 @@ private:
     std::vector<pid_t> m_pids;
 };
 
+// The record frame (modulo 65536) a frame of the pattern holds: the
+// pattern's left sample is 0x0102 + 0x0305 * frame, and 0x0305 is odd, so
+// it has an inverse modulo 65536.
+uint16_t patternFrame(int16_t left)
+{
+    uint16_t inverse = 1;
+    for (int i = 0; i < 16; ++i)
+        inverse = uint16_t(inverse * (2 - 0x0305 * inverse));
+    return uint16_t(uint16_t(uint16_t(left) - 0x0102) * inverse);
+}
+
+// The player's ramp from standstill to speed 1, whose frames are smoothed.
+constexpr size_t kRampFrames = 2000;
+
+// Frames of the record that never reached the recording, past the ramp:
+// where a sounding frame does not follow the one before it (at speed 1 the
+// pattern's frames come one by one).
+uint64_t missingFrames(const std::vector<int16_t>& played)
+{
+    uint64_t missing = 0;
+    for (size_t frame = kRampFrames + 1; 2 * frame + 1 < played.size(); ++frame) {
+        const bool sounding = played[2 * frame] != 0 || played[2 * frame + 1] != 0;
+        const bool before = played[2 * frame - 2] != 0 || played[2 * frame - 1] != 0;
+        const auto step = uint16_t(patternFrame(played[2 * frame]) - patternFrame(played[2 * frame - 2]));
+        if (sounding && before && step > 1 && step < 0x8000)
+            missing += step - 1u;
+    }
+    return missing;
+}
+
 // What the server was given of a record played at speed 1.
 struct Heard {
     bool reached { false };
     uint64_t silentFrames { 0 };
+    uint64_t missingFrames { 0 };
     bool complete { false };
+    // Cycles the server found unfinished, the program's client and the
+    // recorder's, as its log says: who was late where frames went missing.
+    uint64_t programLate { 0 };
+    uint64_t recorderLate { 0 };
 };
+
+uint64_t occurrences(const std::string& text, const std::string& what)
+{
+    uint64_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// On a server that goes on without a late client, the cycles the server
+// found the program late in are what a listener loses: the figure. The
+// recording says it too (silence, or the cycles it missed), but a recorder
+// that is late (behind a late program, or itself: a busy machine delays
+// real-time threads too) misses cycles the program played: its late
+// cycles are told beside.
+std::string describeLateCycles(const Heard& heard)
+{
+    if (!heard.reached)
+        return "all: no sound reached the server";
+    return std::to_string(heard.programLate) + " (recording: " + std::to_string(heard.silentFrames) + " frames silent, "
+        + std::to_string(heard.missingFrames) + " missing; the recorder late in "
+        + std::to_string(heard.recorderLate) + " cycles)" + (heard.complete ? "" : " (incomplete)");
+}
 
 std::string describe(const Heard& heard)
 {
@@ -156,13 +218,19 @@ std::string describe(const Heard& heard)
     return std::to_string(heard.silentFrames) + (heard.complete ? "" : " (incomplete)");
 }
 
+// How the server waits for its clients: a synchronous one waits for a late
+// client, so that only the holes the program itself leaves are heard; a
+// desktop's goes on without it, so that a late program is heard as silence.
+enum class Server { synchronous, asDesktops };
+
 // A record of `seconds` played at speed 1 through a server of `period`
 // frames; `whilePlaying` is called once all of it has been heard, before
 // it stops. Nothing when the server or the record did not start.
-std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, const std::function<void()>& whilePlaying = {})
+std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, Server kind = Server::synchronous,
+    const std::function<void()>& whilePlaying = {})
 {
     useLowLatency(low);
-    jacktest::JackServer server(period, kRate);
+    jacktest::JackServer server(period, kRate, kind == Server::synchronous);
     if (!server.running()) {
         std::fprintf(stderr, "jackd did not start: %s\n", server.log().c_str());
         return std::nullopt;
@@ -191,7 +259,9 @@ std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, 
     const size_t start = firstSoundingFrame(heard);
     const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
         heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
-    return Heard { true, jacktest::silentFramesBetweenSound(played, 1), complete };
+    const std::string log = server.log();
+    return Heard { true, jacktest::silentFramesBetweenSound(played, 1), missingFrames(played), complete,
+        occurrences(log, "client = Solmira was not finished"), occurrences(log, "client = solmira-recorder was not finished") };
 }
 
 // One row of the gaps table.
@@ -266,8 +336,23 @@ std::optional<std::string> becomeDesktopUser(bool grant)
     return "rtprio limit " + std::to_string(limit.rlim_cur);
 }
 
+// The machine's load over the last minute, as uptime says it.
+std::string loadAverage()
+{
+    double load = 0;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", load);
+    return text;
+}
+
 // One row of the user table: a record played as a desktop user, the
-// server run by that user too, as on a desktop.
+// server run by that user too and going on without a late client, as on a
+// desktop: every moment the program is late is heard as silence.
 int playAsDesktopUser(uint32_t period, double seconds, bool low, bool grant, bool busy)
 {
     const std::optional<std::string> granted = becomeDesktopUser(grant);
@@ -281,29 +366,19 @@ int playAsDesktopUser(uint32_t period, double seconds, bool low, bool grant, boo
     // What the system gave the device's callback, which renders: the
     // limit allows it, the server's library or the program takes it.
     std::string scheduling = "unknown";
-    const std::optional<Heard> heard = playThroughJack(period, seconds, low, [&] {
+    const std::optional<Heard> heard = playThroughJack(period, seconds, low, Server::asDesktops, [&] {
         const platform::ThreadScheduling sound = platform::AudioOutput::state().scheduling;
         if (sound.known)
             scheduling = sound.realTime ? sound.policy + " " + std::to_string(sound.priority) : sound.policy;
     });
     if (!heard)
         return 1;
-    const std::string load = busy ? "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores" : "idle";
+    const std::string load = busy ? "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores"
+                                  : "none of its own, the machine's load average " + loadAverage();
     std::printf("| uid %u | %s; sound thread %s | %s | %s | %u | %.1f | %s |\n", unsigned(getuid()), granted->c_str(),
         scheduling.c_str(), load.c_str(),
-        low ? "low-latency buffers" : "standard buffers", period, seconds, describe(*heard).c_str());
+        low ? "low-latency buffers" : "standard buffers", period, seconds, describeLateCycles(*heard).c_str());
     return 0;
-}
-
-// The record frame (modulo 65536) a frame of the pattern holds: the
-// pattern's left sample is 0x0102 + 0x0305 * frame, and 0x0305 is odd, so
-// it has an inverse modulo 65536.
-uint16_t patternFrame(int16_t left)
-{
-    uint16_t inverse = 1;
-    for (int i = 0; i < 16; ++i)
-        inverse = uint16_t(inverse * (2 - 0x0305 * inverse));
-    return uint16_t(uint16_t(uint16_t(left) - 0x0102) * inverse);
 }
 
 // One row of the lag table: touches that double the speed's target for
@@ -437,9 +512,36 @@ double loadSeconds()
     return text ? std::atof(text) : 60;
 }
 
+// The priority a JACK server gives its clients' threads by default.
+constexpr int kRecorderPriority = 5;
+
 // This program's name as started: the rows run under it too, so that a
 // sound server names their clients alike.
 const char* programName = "SoundPathBenchmark";
+
+// The recorder is the measurement's, not the program's: it runs at
+// real-time priority, as a sound server's own clients do, even in a row
+// that runs the program without it, so that what it misses is what the
+// program did not play in time. Given from here, by root, to the threads of
+// the row's process that bear its name, until the row ends; answers how it
+// ended (waitpid's status).
+int keepTheRecorderRealTime(pid_t rowProcess)
+{
+    int status = 0;
+    while (waitpid(rowProcess, &status, WNOHANG) == 0) {
+        for (const stall::ThreadOfProcess& thread : stall::threadsOf(rowProcess)) {
+            // The row's main thread bears the name while it makes the recorder.
+            if (thread.tid == rowProcess || thread.name != jacktest::JackRecorder::kRecorderThreadName
+                || sched_getscheduler(thread.tid) == SCHED_FIFO)
+                continue;
+            sched_param priority {};
+            priority.sched_priority = kRecorderPriority;
+            sched_setscheduler(thread.tid, SCHED_FIFO, &priority);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return status;
+}
 
 // Runs this program again with `arguments`, whose one line is a row.
 void row(const std::vector<std::string>& arguments)
@@ -454,8 +556,7 @@ void row(const std::vector<std::string>& arguments)
         execv("/proc/self/exe", argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = keepTheRecorderRealTime(pid);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string what;
         for (const std::string& argument : arguments)
@@ -478,7 +579,7 @@ void gapsTable()
 
 void userTable()
 {
-    std::printf("\n| user | real-time priority | load | buffers | device period (frames) | seconds played | silence frames inserted |\n"
+    std::printf("\n| user | real-time priority | load | buffers | device period (frames) | seconds played | cycles the program was late |\n"
                 "|---|---|---|---|---|---|---|\n");
     for (const char* grant : { "0", "1" }) {
         for (const char* busy : { "0", "1" }) {
