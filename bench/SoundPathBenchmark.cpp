@@ -375,7 +375,7 @@ int playAsDesktopUser(uint32_t period, double seconds, bool low, bool grant, boo
         return 1;
     const std::string load = busy ? "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores"
                                   : "none of its own, the machine's load average " + loadAverage();
-    std::printf("| uid %u | %s; sound thread %s | %s | %s | %u | %.1f | %s |\n", unsigned(getuid()), granted->c_str(),
+    std::printf("| uid %u | %s, sound thread %s | %s | %s | %u | %.1f | %s |\n", unsigned(getuid()), granted->c_str(),
         scheduling.c_str(), load.c_str(),
         low ? "low-latency buffers" : "standard buffers", period, seconds, describeLateCycles(*heard).c_str());
     return 0;
