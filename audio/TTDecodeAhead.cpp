@@ -40,17 +40,20 @@ TTDecodeAhead::TTDecodeAhead(TTAudioFile& file, std::atomic<uint32_t>& wake)
     , m_bytesInFile(file.bytesInFile())
     , m_chunkBytes(uint32_t(file.format().mSampleRate * kChunkSeconds) * kBytesPerFrame)
     , m_marginChunks(chunksIn(kMarginSeconds))
+    , m_startChunks(chunksIn(kStartSeconds))
     , m_slotOfChunk(size_t((m_bytesInFile + m_chunkBytes - 1) / m_chunkBytes))
     , m_end(m_bytesInFile)
 {
     // Both margins around the longest read (which may straddle one chunk
     // more), the record's start, and two for chunks the reader still pins
     // when the loader wants their slots.
-    const int64_t wanted = 2 * m_marginChunks + chunksIn(kLongestReadSeconds) + 1 + m_marginChunks + 2;
+    const int64_t wanted = 2 * m_marginChunks + chunksIn(kLongestReadSeconds) + 1 + m_startChunks + 2;
     const size_t slots = size_t(std::min<int64_t>(wanted, int64_t(m_slotOfChunk.size())));
-    // Zeroed now, on the loading thread, so the pages are in memory before
-    // the render thread ever copies from them.
-    m_storage.assign(slots * m_chunkBytes / sizeof(int16_t), 0);
+    // Left untouched: a slot's pages come into memory as the loading thread
+    // decodes into it, before the render thread may copy from it, and a
+    // short record or a play that stays near its start never pays for
+    // slots it does not fill.
+    m_storage.reset(new int16_t[slots * m_chunkBytes / sizeof(int16_t)]);
     m_chunkOfSlot.assign(slots, -1);
     for (std::atomic<int32_t>& slot : m_slotOfChunk)
         slot.store(-1, relaxed);
@@ -79,7 +82,7 @@ uint32_t TTDecodeAhead::readBytes(uint32_t bytes, int64_t fromByte, void* intoBu
 
 void TTDecodeAhead::copy(int64_t fromByte, uint32_t bytes, char* destination)
 {
-    const auto* storage = reinterpret_cast<const char*>(m_storage.data());
+    const auto* storage = reinterpret_cast<const char*>(m_storage.get());
     for (int64_t at = fromByte; bytes > 0;) {
         const int64_t chunk = at / m_chunkBytes;
         const uint32_t offset = uint32_t(at % m_chunkBytes);
@@ -145,7 +148,7 @@ bool TTDecodeAhead::isWanted(int64_t chunk, Range read) const
     const int64_t chunks = int64_t((m_end.load(relaxed) + m_chunkBytes - 1) / m_chunkBytes);
     if (chunk < 0 || chunk >= chunks)
         return false;
-    return chunk < m_marginChunks || (chunk >= read.first - m_marginChunks && chunk <= read.last + m_marginChunks);
+    return chunk < m_startChunks || (chunk >= read.first - m_marginChunks && chunk <= read.last + m_marginChunks);
 }
 
 int64_t TTDecodeAhead::nextWanted(Range read) const
@@ -160,10 +163,12 @@ int64_t TTDecodeAhead::nextWanted(Range read) const
     // Ahead first (the usual way), then behind (a backward pull), then the
     // start (a repeating record's next turn), stepping out one at a time.
     for (int64_t distance = 1; distance <= m_marginChunks; ++distance) {
-        for (const int64_t chunk : { read.last + distance, read.first - distance, distance - 1 }) {
+        for (const int64_t chunk : { read.last + distance, read.first - distance }) {
             if (missing(chunk))
                 return chunk;
         }
+        if (distance <= m_startChunks && missing(distance - 1))
+            return distance - 1;
     }
     return -1;
 }
@@ -207,7 +212,7 @@ void TTDecodeAhead::decode(int64_t chunk, int64_t slot)
 {
     const int64_t start = chunk * m_chunkBytes;
     const auto wanted = uint32_t(std::min<uint64_t>(m_chunkBytes, m_bytesInFile - uint64_t(start)));
-    auto* bytes = reinterpret_cast<char*>(m_storage.data()) + size_t(slot) * m_chunkBytes;
+    auto* bytes = reinterpret_cast<char*>(m_storage.get()) + size_t(slot) * m_chunkBytes;
     const uint32_t delivered = m_file.readBytes(wanted, start, bytes);
     if (delivered < wanted) {
         // The reader ends the record here (a damaged or failing file): so

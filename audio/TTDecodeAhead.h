@@ -15,8 +15,8 @@ class TTAudioFile;
 //
 // The record is cut into chunks of a quarter second. A fixed pool of slots
 // holds those within kMarginSeconds either side of the last read, and the
-// record's first kMarginSeconds (where a repeating record goes on from its
-// end), whatever the length of the record: memory stays bounded.
+// record's first kStartSeconds, whatever the length of the record: memory
+// stays bounded.
 //
 // Threads: one reader (the render callback; the loading thread while it sets
 // up the first window) and one loader (the player's loading thread). They
@@ -33,6 +33,10 @@ public:
     // stall a few hundred milliseconds without a frame going missing.
     static constexpr double kMarginSeconds = 4;
     static constexpr double kChunkSeconds = 0.25;
+    // Kept at the record's start, where a repeating record goes on from its
+    // end: the window there and what twice the speed plays after it while
+    // the loading thread, which decodes on from there, stalls 300 ms.
+    static constexpr double kStartSeconds = 1.25;
     // The longest read sized for: the half-second sample buffer and a few
     // frames either side of it.
     static constexpr double kLongestReadSeconds = 1;
@@ -96,7 +100,8 @@ private:
     const uint64_t m_bytesInFile;
     const uint32_t m_chunkBytes;
     const int64_t m_marginChunks;
-    std::vector<int16_t> m_storage;                 // the slots, one after the other
+    const int64_t m_startChunks;
+    std::unique_ptr<int16_t[]> m_storage;           // the slots, one after the other
     std::vector<std::atomic<int32_t>> m_slotOfChunk; // per chunk of the record: its slot, or -1
     std::vector<int64_t> m_chunkOfSlot;             // the loader's: the chunk a slot holds, or -1
     std::atomic<uint64_t> m_pin { kUnpinned };

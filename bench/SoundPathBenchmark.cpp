@@ -10,27 +10,41 @@
 //   lag         from a synthetic touch (the speed's target changes) to the
 //               recorded sound's change, standard and low-latency buffers;
 //   idle        CPU used with a record loaded and the motor off, beside a
-//               bare JACK client that only writes silence: the floor.
+//               bare JACK client that only writes silence: the floor;
+//   user        the gaps again as a desktop user runs the program: the
+//               server and the program as a user without privilege, the
+//               server going on without a late client as a desktop's does;
+//               with no real-time priority and with it granted (an rtprio
+//               limit as limits.conf grants an audio group, or where that
+//               limit cannot be raised, the capability to set it), idle
+//               and with a CPU-bound process on every core.
 // Each row runs in a child process of its own, since PortAudio starts once
 // per process with the server it finds then.
 //   SoundPathBenchmark                 every table
-//   SoundPathBenchmark gaps|lag|idle   one table
+//   SoundPathBenchmark gaps|lag|idle|user   one table
 // SOLMIRA_BENCH_LOAD_SECONDS sets how long the row under load plays (60;
-// 0 leaves it out).
+// 0 leaves it out). The user rows run as SOLMIRA_BENCH_USER (tester) when
+// started as root; started as a user, as that user, within its own limits.
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
 #include "tests/audio/JackServer.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/audio/ThreadFreezer.h"
 
 #include <jack/jack.h>
 #include <sndfile.h>
 
 #include <dlfcn.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,25 +146,103 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-// One row of the gaps table: a record of `seconds` played at speed 1.
-int playRecord(uint32_t period, double seconds, const char* label, bool low = false)
+// The record frame (modulo 65536) a frame of the pattern holds: the
+// pattern's left sample is 0x0102 + 0x0305 * frame, and 0x0305 is odd, so
+// it has an inverse modulo 65536.
+uint16_t patternFrame(int16_t left)
+{
+    uint16_t inverse = 1;
+    for (int i = 0; i < 16; ++i)
+        inverse = uint16_t(inverse * (2 - 0x0305 * inverse));
+    return uint16_t(uint16_t(uint16_t(left) - 0x0102) * inverse);
+}
+
+// The player's ramp from standstill to speed 1, whose frames are smoothed.
+constexpr size_t kRampFrames = 2000;
+
+// Frames of the record that never reached the recording, past the ramp:
+// where a sounding frame does not follow the one before it (at speed 1 the
+// pattern's frames come one by one).
+uint64_t missingFrames(const std::vector<int16_t>& played)
+{
+    uint64_t missing = 0;
+    for (size_t frame = kRampFrames + 1; 2 * frame + 1 < played.size(); ++frame) {
+        const bool sounding = played[2 * frame] != 0 || played[2 * frame + 1] != 0;
+        const bool before = played[2 * frame - 2] != 0 || played[2 * frame - 1] != 0;
+        const auto step = uint16_t(patternFrame(played[2 * frame]) - patternFrame(played[2 * frame - 2]));
+        if (sounding && before && step > 1 && step < 0x8000)
+            missing += step - 1u;
+    }
+    return missing;
+}
+
+// What the server was given of a record played at speed 1.
+struct Heard {
+    bool reached { false };
+    uint64_t silentFrames { 0 };
+    uint64_t missingFrames { 0 };
+    bool complete { false };
+    // Cycles the server found unfinished, the program's client and the
+    // recorder's, as its log says: who was late where frames went missing.
+    uint64_t programLate { 0 };
+    uint64_t recorderLate { 0 };
+};
+
+uint64_t occurrences(const std::string& text, const std::string& what)
+{
+    uint64_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// On a server that goes on without a late client, the cycles the server
+// found the program late in are what a listener loses: the figure. The
+// recording says it too (silence, or the cycles it missed), but a recorder
+// that is late (behind a late program, or itself: a busy machine delays
+// real-time threads too) misses cycles the program played: its late
+// cycles are told beside.
+std::string describeLateCycles(const Heard& heard)
+{
+    if (!heard.reached)
+        return "all: no sound reached the server";
+    return std::to_string(heard.programLate) + " (recording: " + std::to_string(heard.silentFrames) + " frames silent, "
+        + std::to_string(heard.missingFrames) + " missing; the recorder late in "
+        + std::to_string(heard.recorderLate) + " cycles)" + (heard.complete ? "" : " (incomplete)");
+}
+
+std::string describe(const Heard& heard)
+{
+    if (!heard.reached)
+        return "all: no sound reached the server";
+    return std::to_string(heard.silentFrames) + (heard.complete ? "" : " (incomplete)");
+}
+
+// How the server waits for its clients: a synchronous one waits for a late
+// client, so that only the holes the program itself leaves are heard; a
+// desktop's goes on without it, so that a late program is heard as silence.
+enum class Server { synchronous, asDesktops };
+
+// A record of `seconds` played at speed 1 through a server of `period`
+// frames; `whilePlaying` is called once all of it has been heard, before
+// it stops. Nothing when the server or the record did not start.
+std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, Server kind = Server::synchronous,
+    const std::function<void()>& whilePlaying = {})
 {
     useLowLatency(low);
-    jacktest::JackServer server(period, kRate);
+    jacktest::JackServer server(period, kRate, kind == Server::synchronous);
     if (!server.running()) {
         std::fprintf(stderr, "jackd did not start: %s\n", server.log().c_str());
-        return 1;
+        return std::nullopt;
     }
     jacktest::JackRecorder recorder(server, kProgramPorts, seconds + 30);
     useJackOutput();
     fixtures::TemporaryDirectory directory;
     auto player = TTAudioPlayer::create(writeRecord(directory, seconds).string());
     if (!player->load())
-        return 1;
-    if (!recorder.connect()) {
-        std::printf("| %s | %u | %.1f | all: no sound reached the server |\n", label, period, seconds);
-        return 0;
-    }
+        return std::nullopt;
+    if (!recorder.connect())
+        return Heard {};
     player->setSpeed(1);
     const auto frames = size_t(seconds * kRate);
     std::vector<int16_t> heard;
@@ -160,24 +253,132 @@ int playRecord(uint32_t period, double seconds, const char* label, bool low = fa
             return 2 * start < heard.size() && heard.size() / 2 >= start + frames;
         },
         std::chrono::seconds(int(seconds) * 3 + 30));
+    if (whilePlaying)
+        whilePlaying();
     player->stop();
     const size_t start = firstSoundingFrame(heard);
     const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
         heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
-    std::printf("| %s | %u | %.1f | %llu%s |\n", label, period, seconds,
-        static_cast<unsigned long long>(jacktest::silentFramesBetweenSound(played, 1)), complete ? "" : " (incomplete)");
+    const std::string log = server.log();
+    return Heard { true, jacktest::silentFramesBetweenSound(played, 1), missingFrames(played), complete,
+        occurrences(log, "client = Solmira was not finished"), occurrences(log, "client = solmira-recorder was not finished") };
+}
+
+// One row of the gaps table.
+int playRecord(uint32_t period, double seconds, const char* label, bool low = false)
+{
+    const std::optional<Heard> heard = playThroughJack(period, seconds, low);
+    if (!heard)
+        return 1;
+    std::printf("| %s | %u | %.1f | %s |\n", label, period, seconds, describe(*heard).c_str());
     return 0;
 }
 
-// The record frame (modulo 65536) a frame of the pattern holds: the
-// pattern's left sample is 0x0102 + 0x0305 * frame, and 0x0305 is odd, so
-// it has an inverse modulo 65536.
-uint16_t patternFrame(int16_t left)
+// The rtprio limit of the user rows that grant priority: what limits.conf
+// commonly grants an audio group.
+constexpr rlim_t kGrantedRtprio = 95;
+
+const char* benchUser()
 {
-    uint16_t inverse = 1;
-    for (int i = 0; i < 16; ++i)
-        inverse = uint16_t(inverse * (2 - 0x0305 * inverse));
-    return uint16_t(uint16_t(uint16_t(left) - 0x0102) * inverse);
+    const char* name = std::getenv("SOLMIRA_BENCH_USER");
+    return name && *name ? name : "tester";
+}
+
+// Keeps, of root's capabilities, only the one that sets real-time
+// priority, for this process and the programs it starts (the server):
+// where the rtprio limit cannot be raised (a container without
+// CAP_SYS_RESOURCE), the stand-in for a granted limit. Before setuid.
+bool keepNiceCapabilityAcrossSetuid()
+{
+    return prctl(PR_SET_KEEPCAPS, 1) == 0;
+}
+
+bool raiseNiceCapability()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    const uint32_t nice = 1u << CAP_SYS_NICE;
+    data[0] = { nice, nice, nice };
+    return syscall(SYS_capset, &header, data) == 0 && prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_NICE, 0, 0) == 0;
+}
+
+// Goes on as a desktop user: started as root, as the bench's user, which
+// has no privilege; started as a user, as that user, within its own hard
+// limit. `grant`: real-time priority is granted, by an rtprio limit where
+// it can be raised, else by keeping the capability to set it. Answers how
+// priority was granted; nothing when it cannot become the user.
+std::optional<std::string> becomeDesktopUser(bool grant)
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    if (geteuid() != 0) {
+        limit.rlim_cur = grant ? std::min(kGrantedRtprio, limit.rlim_max) : 0;
+        setrlimit(RLIMIT_RTPRIO, &limit);
+        return "rtprio limit " + std::to_string(limit.rlim_cur);
+    }
+    const passwd* user = getpwnam(benchUser());
+    if (!user || user->pw_uid == 0)
+        return std::nullopt;
+    rlimit wanted { grant ? kGrantedRtprio : 0, grant ? kGrantedRtprio : 0 };
+    const bool limited = setrlimit(RLIMIT_RTPRIO, &wanted) == 0;
+    const bool keepNice = grant && !limited;
+    if (!limited && !grant) {
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_RTPRIO, &limit);
+    }
+    if ((keepNice && !keepNiceCapabilityAcrossSetuid()) || setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0
+        || setuid(user->pw_uid) != 0 || (keepNice && !raiseNiceCapability()))
+        return std::nullopt;
+    setenv("HOME", user->pw_dir, 1);
+    if (keepNice)
+        return std::string("CAP_SYS_NICE kept (the rtprio limit cannot be raised here)");
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    return "rtprio limit " + std::to_string(limit.rlim_cur);
+}
+
+// The machine's load over the last minute, as uptime says it.
+std::string loadAverage()
+{
+    double load = 0;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", load);
+    return text;
+}
+
+// One row of the user table: a record played as a desktop user, the
+// server run by that user too and going on without a late client, as on a
+// desktop: every moment the program is late is heard as silence.
+int playAsDesktopUser(uint32_t period, double seconds, bool low, bool grant, bool busy)
+{
+    const std::optional<std::string> granted = becomeDesktopUser(grant);
+    if (!granted) {
+        std::fprintf(stderr, "cannot run as the user %s\n", benchUser());
+        return 1;
+    }
+    std::optional<Hogs> hogs;
+    if (busy)
+        hogs.emplace();
+    // What the system gave the device's callback, which renders: the
+    // limit allows it, the server's library or the program takes it.
+    std::string scheduling = "unknown";
+    const std::optional<Heard> heard = playThroughJack(period, seconds, low, Server::asDesktops, [&] {
+        const platform::ThreadScheduling sound = platform::AudioOutput::state().scheduling;
+        if (sound.known)
+            scheduling = sound.realTime ? sound.policy + " " + std::to_string(sound.priority) : sound.policy;
+    });
+    if (!heard)
+        return 1;
+    const std::string load = busy ? "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores"
+                                  : "none of its own, the machine's load average " + loadAverage();
+    std::printf("| uid %u | %s, sound thread %s | %s | %s | %u | %.1f | %s |\n", unsigned(getuid()), granted->c_str(),
+        scheduling.c_str(), load.c_str(),
+        low ? "low-latency buffers" : "standard buffers", period, seconds, describeLateCycles(*heard).c_str());
+    return 0;
 }
 
 // One row of the lag table: touches that double the speed's target for
@@ -311,9 +512,36 @@ double loadSeconds()
     return text ? std::atof(text) : 60;
 }
 
+// The priority a JACK server gives its clients' threads by default.
+constexpr int kRecorderPriority = 5;
+
 // This program's name as started: the rows run under it too, so that a
 // sound server names their clients alike.
 const char* programName = "SoundPathBenchmark";
+
+// The recorder is the measurement's, not the program's: it runs at
+// real-time priority, as a sound server's own clients do, even in a row
+// that runs the program without it, so that what it misses is what the
+// program did not play in time. Given from here, by root, to the threads of
+// the row's process that bear its name, until the row ends; answers how it
+// ended (waitpid's status).
+int keepTheRecorderRealTime(pid_t rowProcess)
+{
+    int status = 0;
+    while (waitpid(rowProcess, &status, WNOHANG) == 0) {
+        for (const stall::ThreadOfProcess& thread : stall::threadsOf(rowProcess)) {
+            // The row's main thread bears the name while it makes the recorder.
+            if (thread.tid == rowProcess || thread.name != jacktest::JackRecorder::kRecorderThreadName
+                || sched_getscheduler(thread.tid) == SCHED_FIFO)
+                continue;
+            sched_param priority {};
+            priority.sched_priority = kRecorderPriority;
+            sched_setscheduler(thread.tid, SCHED_FIFO, &priority);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return status;
+}
 
 // Runs this program again with `arguments`, whose one line is a row.
 void row(const std::vector<std::string>& arguments)
@@ -328,10 +556,13 @@ void row(const std::vector<std::string>& arguments)
         execv("/proc/self/exe", argv.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("| %s | (failed) |\n", arguments[0].c_str());
+    const int status = keepTheRecorderRealTime(pid);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string what;
+        for (const std::string& argument : arguments)
+            what += (what.empty() ? "" : " ") + argument;
+        std::printf("| %s | (failed) |\n", what.c_str());
+    }
 }
 
 void gapsTable()
@@ -344,6 +575,20 @@ void gapsTable()
     row({ "slow", std::to_string(kLoadedPeriod), "10" });
     if (const double seconds = loadSeconds(); seconds > 0)
         row({ "load", std::to_string(kLoadedPeriod), std::to_string(seconds) });
+}
+
+void userTable()
+{
+    std::printf("\n| user | real-time priority | load | buffers | device period (frames) | seconds played | cycles the program was late |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (const char* grant : { "0", "1" }) {
+        for (const char* busy : { "0", "1" }) {
+            for (const char* period : { "128", "256", "1024" }) {
+                for (const char* low : { "0", "1" })
+                    row({ "user", period, "10", low, grant, busy });
+            }
+        }
+    }
 }
 
 void lagTable()
@@ -361,6 +606,9 @@ void idleTable()
     for (const char* period : { "1024", "256", "128" })
         row({ "bare", period });
     row({ "idle", "128", "1" });
+    // A general DJ program playing in its light mode is what these rows
+    // are best read beside, measured in the same run where one is installed.
+    std::printf("| 256 frames | a general DJ program playing, its light mode (the peer) | no peer installed |\n");
 }
 
 int runRow(int argc, char** argv)
@@ -380,6 +628,9 @@ int runRow(int argc, char** argv)
         const std::string label = "a CPU-bound process on each of " + std::to_string(std::thread::hardware_concurrency()) + " cores";
         return playRecord(period, std::atof(argv[2]), label.c_str());
     }
+    if (kind == "user" && argc >= 6)
+        return playAsDesktopUser(period, std::atof(argv[2]), std::atoi(argv[3]) != 0, std::atoi(argv[4]) != 0,
+            std::atoi(argv[5]) != 0);
     if (kind == "lag" && argc >= 3)
         return measureLag(period, std::atoi(argv[2]) != 0);
     if (kind == "bare")
@@ -414,5 +665,7 @@ int main(int argc, char** argv)
         lagTable();
     if (only.empty() || only == "idle")
         idleTable();
+    if (only.empty() || only == "user")
+        userTable();
     return 0;
 }

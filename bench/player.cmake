@@ -22,7 +22,8 @@ target_link_libraries(PlaybackCheck PRIVATE ${player_bench_libraries})
 # The sound path through a private JACK server: gaps, touch-to-sound lag and
 # idle CPU, printed as markdown tables (see the program's header).
 add_executable(SoundPathBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundPathBenchmark.cpp
-    ${CMAKE_SOURCE_DIR}/tests/audio/JackServer.cpp ${player_bench_fixtures})
+    ${CMAKE_SOURCE_DIR}/tests/audio/JackServer.cpp ${CMAKE_SOURCE_DIR}/tests/audio/ThreadFreezer.cpp
+    ${player_bench_fixtures})
 target_link_libraries(SoundPathBenchmark PRIVATE ${player_bench_libraries} ${CMAKE_DL_LIBS})
 
 # How soon a four-minute record is heard once chosen (see the program's header).

@@ -75,13 +75,17 @@ private:
 };
 
 // The device's callback thread, once: it renders, and is the one thread
-// whose delay is heard.
-void nameSoundThread()
+// whose delay is heard. It is marked real-time, the filter it runs must not
+// slow down on the subnormal floats its history decays into, and a person
+// finds it by its name; none of that changes from period to period.
+void prepareSoundThread()
 {
-    thread_local bool named = false;
-    if (!named) {
+    thread_local bool prepared = false;
+    if (!prepared) {
+        markAudioRealTimeThread();
+        flushSubnormalsToZero();
         pthread_setname_np(pthread_self(), "solmira-sound");
-        named = true;
+        prepared = true;
     }
 }
 
@@ -159,11 +163,8 @@ OpenedOutputs& openedOutputs()
 int renderDevice(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
     PaStreamCallbackFlags, void* deviceOutput)
 {
-    // The queue renders in here: the filter must not slow down on the
-    // subnormal floats its history decays into.
-    markAudioRealTimeThread();
-    flushSubnormalsToZero();
-    nameSoundThread();
+    // The queue renders in here.
+    prepareSoundThread();
     // Which thread plays, for a person to check its priority; the system
     // call once per thread, not per period.
     thread_local const int thisThread = currentThreadId();
@@ -320,6 +321,11 @@ void AudioDeviceOutput::awaitFirstPeriods() const
 
 void AudioDeviceOutput::notePeriod(uint32_t frames)
 {
+    // Learnt from the first calls, and again when the device asks for
+    // another count (a server given a new period); in between the callback
+    // reads no clock.
+    if (frames == m_lastFrames && m_periods.load(std::memory_order_relaxed) >= kCallbacksToLearnFrom)
+        return;
     const auto now = std::chrono::steady_clock::now();
     const auto lastLength = std::chrono::duration<double>(m_lastFrames / m_sampleRate);
     m_burst = now - m_lastCallback < lastLength / 4 ? m_burst + frames : frames;

@@ -68,27 +68,35 @@ protected:
         return player;
     }
 
-    // Waits until all of `record` has been heard and expects it exactly,
-    // with no gap: it sounds from its start as the player ramps up from
-    // standstill (2000 frames); past the ramp, every frame in order to the end.
-    void expectHeardSampleForSample(const std::vector<int16_t>& record)
+    // Waits until all of `record` has been heard, and answers the recording.
+    std::vector<int16_t> heardRecord(const std::vector<int16_t>& record)
     {
-        constexpr size_t kRampFrames = 2000;
-        const int64_t frames = int64_t(record.size() / 2);
         std::vector<int16_t> heard;
-        ASSERT_TRUE(jacktest::waitForJack([&] {
+        EXPECT_TRUE(jacktest::waitForJack([&] {
             heard = recorder->recorded();
             const size_t start = firstSoundingFrame(heard);
-            return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames);
+            return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + record.size() / 2;
         })) << "heard " << heard.size() / 2 << " frames";
-        const size_t steady = firstSoundingFrame(heard) + kRampFrames;
+        return heard;
+    }
+
+    // Expects `record` exactly in `heard`, with no gap: it sounds from its
+    // start as the player ramps up from standstill (2000 frames); past the
+    // ramp, every frame in order to the end.
+    static void expectSampleForSample(const std::vector<int16_t>& heard, const std::vector<int16_t>& record)
+    {
+        const int64_t frames = int64_t(record.size() / 2);
+        const size_t start = firstSoundingFrame(heard);
+        ASSERT_TRUE(2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames))
+            << "heard " << heard.size() / 2 << " frames";
+        const size_t steady = start + kRampFrames;
         int64_t from = 0;
         while (from < int64_t(kRampFrames)
             && (heard[2 * steady] != record[size_t(2 * from)] || heard[2 * steady + 1] != record[size_t(2 * from + 1)]))
             ++from;
         ASSERT_LT(from, int64_t(kRampFrames)) << "the ramp plays the record's first frames";
         const size_t end = steady + size_t(frames - from);
-        EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * firstSoundingFrame(heard)),
+        EXPECT_EQ(jacktest::silentFramesBetweenSound(std::vector<int16_t>(heard.begin() + std::ptrdiff_t(2 * start),
                                                          heard.begin() + std::ptrdiff_t(2 * end)),
                       1),
             0u);
@@ -99,6 +107,12 @@ protected:
         }
     }
 
+    void expectHeardSampleForSample(const std::vector<int16_t>& record)
+    {
+        expectSampleForSample(heardRecord(record), record);
+    }
+
+    static constexpr size_t kRampFrames = 2000;
     static std::unique_ptr<jacktest::JackServer> server;
     std::unique_ptr<jacktest::JackRecorder> recorder;
     fixtures::TemporaryDirectory directory;
@@ -140,27 +154,42 @@ TEST_F(JackPlayback, PlaysARecordSampleForSampleAtLowLatencyWhateverThePeriod)
 // thread, and the one that made the player, which waits meanwhile) stops
 // for 200 ms while a record plays: the device's callback renders, so
 // nothing it needs waits for them, and the record plays on sample for sample.
-// Only a server that goes on without a late client lets a stall be heard.
+// Only a server that goes on without a late client lets a stall be heard;
+// it goes on without a late recorder too, whose recording then jumps a
+// cycle the program played (a busy machine, about one run in thirty): a
+// recording with such a jump and no silence proves nothing either way, and
+// the record is played again.
 TEST_F(JackPlayback, PlaysOnWhileTheProgramsOtherThreadsStall)
 {
     if (kSynchronous)
         GTEST_SKIP() << "a synchronous server waits for a stalled client";
+    constexpr int kAttempts = 3;
     const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
-    auto player = play("pattern.wav", record);
-    ASSERT_TRUE(jacktest::waitForJack([&] {
-        const std::vector<int16_t> heard = recorder->recorded();
-        return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
-    }));
-    std::vector<pid_t> stalled;
-    for (const stall::ThreadOfProcess& thread : stall::threadsOf(getpid())) {
-        if (thread.tid != gettid() && thread.name != "solmira-sound" && thread.name != "solmira-output"
-            && thread.name != jacktest::JackRecorder::kRecorderThreadName)
-            stalled.push_back(thread.tid);
+    for (int attempt = 1;; ++attempt) {
+        auto player = play("pattern.wav", record);
+        ASSERT_TRUE(jacktest::waitForJack([&] {
+            const std::vector<int16_t> heard = recorder->recorded();
+            return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
+        }));
+        std::vector<pid_t> stalled;
+        for (const stall::ThreadOfProcess& thread : stall::threadsOf(getpid())) {
+            if (thread.tid != gettid() && thread.name != "solmira-sound" && thread.name != "solmira-output"
+                && thread.name != jacktest::JackRecorder::kRecorderThreadName)
+                stalled.push_back(thread.tid);
+        }
+        ASSERT_FALSE(stalled.empty());
+        ASSERT_TRUE(stall::freezeThreads(getpid(), stalled, std::chrono::milliseconds(200)));
+        const std::vector<int16_t> heard = heardRecord(record);
+        player->stop();
+        // A stalled program is heard as silence, which no late recorder excuses.
+        if (recorder->lateCycles() == 0 || jacktest::silentFramesBetweenSound(heard, 1) > 0) {
+            expectSampleForSample(heard, record);
+            return;
+        }
+        ASSERT_LT(attempt, kAttempts) << "the recorder ran late in every attempt: the machine is too busy to tell";
+        recorder = std::make_unique<jacktest::JackRecorder>(*server, "Solmira:", 120);
+        ASSERT_TRUE(recorder->running());
     }
-    ASSERT_FALSE(stalled.empty());
-    ASSERT_TRUE(stall::freezeThreads(getpid(), stalled, std::chrono::milliseconds(200)));
-    expectHeardSampleForSample(record);
-    player->stop();
 }
 
 TEST_F(JackPlayback, KeepsOneClientWithTheSamePortsFromRecordToRecord)

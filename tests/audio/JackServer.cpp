@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
+constexpr auto kOpenTimeout = std::chrono::seconds(5);
 constexpr int kNameSlots = 8;
 
 jack_client_t* openClient(const std::string& server, const char* name)
@@ -172,7 +173,14 @@ JackRecorder::JackRecorder(const JackServer& server, std::string portPrefix, dou
 
 void JackRecorder::activate(const JackServer& server, double maximumSeconds)
 {
+    // A client may fail to open while another server starts and takes
+    // clients (all of a user's servers share one registry): it opens a
+    // moment later.
     jack_client_t* jack = openClient(server.name(), "solmira-recorder");
+    for (const auto deadline = Clock::now() + kOpenTimeout; !jack && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        jack = openClient(server.name(), "solmira-recorder");
+    }
     if (!jack)
         return;
     m_sampleRate = jack_get_sample_rate(jack);
@@ -181,11 +189,12 @@ void JackRecorder::activate(const JackServer& server, double maximumSeconds)
     m_inputs[0] = jack_port_register(jack, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     m_inputs[1] = jack_port_register(jack, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(jack, process, this);
+    // Before the first cycle, which reads the server's frame time through it.
+    m_client = jack;
     if (!m_inputs[0] || !m_inputs[1] || jack_activate(jack) != 0) {
         jack_client_close(jack);
-        return;
+        m_client = nullptr;
     }
-    m_client = jack;
 }
 
 JackRecorder::~JackRecorder()
@@ -229,6 +238,11 @@ bool JackRecorder::connect(double timeoutSeconds)
 int JackRecorder::process(uint32_t frames, void* self)
 {
     auto& recorder = *static_cast<JackRecorder*>(self);
+    // The cycle this call is for, by the server's frame time, before and
+    // after the copy: a call that began or ended in a later cycle read the
+    // program's ports after the program had written that later cycle over
+    // the one due here.
+    const jack_nframes_t cycleStart = jack_last_frame_time(recorder.m_client);
     const auto* left = static_cast<const float*>(jack_port_get_buffer(recorder.m_inputs[0], frames));
     const auto* right = static_cast<const float*>(jack_port_get_buffer(recorder.m_inputs[1], frames));
     const uint64_t start = recorder.m_frames.load(std::memory_order_relaxed);
@@ -244,6 +258,10 @@ int JackRecorder::process(uint32_t frames, void* self)
         recorder.m_cycles[cycle] = { start, Clock::now() };
         recorder.m_cycleCount.store(cycle + 1, std::memory_order_release);
     }
+    const bool followsTheLast = cycle == 0 || cycleStart - recorder.m_lastCycleStart == frames;
+    if (!followsTheLast || jack_last_frame_time(recorder.m_client) != cycleStart)
+        recorder.m_lateCycles.fetch_add(1, std::memory_order_relaxed);
+    recorder.m_lastCycleStart = cycleStart;
     recorder.m_frames.store(start + count, std::memory_order_release);
     return 0;
 }

@@ -74,6 +74,11 @@ public:
     // When the cycle that recorded `frame` ran (steady clock), interpolated
     // within the cycle; the last cycle's time for frames beyond it.
     std::chrono::steady_clock::time_point timeOfFrame(uint64_t frame) const;
+    // Cycles in which the recorder itself ran late. A server that goes on
+    // without a late client lets the program write the next cycle over the
+    // one the recorder has not read yet: the recording then jumps a cycle
+    // that the program did play. Never on a synchronous server.
+    uint64_t lateCycles() const { return m_lateCycles.load(std::memory_order_relaxed); }
 
 private:
     struct Cycle {
@@ -92,6 +97,8 @@ private:
     double m_sampleRate { 0 };
     std::vector<Cycle> m_cycles;
     std::atomic<size_t> m_cycleCount { 0 };
+    uint32_t m_lastCycleStart { 0 };
+    std::atomic<uint64_t> m_lateCycles { 0 };
 };
 
 // Digital silence inside a recording: the frames of silence between the

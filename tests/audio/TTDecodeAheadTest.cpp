@@ -144,6 +144,18 @@ TEST_F(TTDecodeAheadTest, ALoaderStalledFor300MillisecondsMissesNothingAtTheFast
     }
 }
 
+// A repeating record goes on from its end to its start while the loading
+// thread stalls for 300 ms: at twice the speed every window is in memory.
+TEST_F(TTDecodeAheadTest, ALoaderStalledAsARepeatingRecordTurnsOverMissesNothingAtTwiceTheSpeed)
+{
+    open(60);
+    memory->prepareRead(kWindowBytes, int64_t(record.size()) - kWindowBytes);
+    decodeAll();
+    const int64_t travel = int64_t(0.3 * 2 * kBytesPerSecond);
+    for (int64_t moved = 0; moved <= travel; moved += kWindowBytes)
+        EXPECT_TRUE(readsTheRecord(moved, kWindowBytes)) << moved;
+}
+
 TEST_F(TTDecodeAheadTest, FollowsTheReaderThroughTheWholeRecordInBoundedMemory)
 {
     open(60);
