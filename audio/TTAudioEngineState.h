@@ -38,6 +38,7 @@ enum class TTResampler : uint8_t { nearest, sinc };
 struct TTAudioEngineState {
     std::atomic<float> audioSpeed { 0 };         // target speed, main thread -> output
     std::atomic<float> audioCurrentSpeed { 0 };  // speed in use, output thread's
+    std::atomic<bool> audioSpeedByHand { false }; // the target is a hand's, main -> output
     std::atomic<bool> audioRepeats { false };    // main -> output
     std::atomic<uint64_t> filesize { 0 };        // the record's length in bytes
     std::array<std::atomic<int16_t>, 2> lastSample {}; // slow-speed smoothing, left and right

@@ -3,9 +3,10 @@
 // played, so that a hand's move can be set against the sound it made:
 //   ScratchRecorder OUT SECONDS PORT_LEFT PORT_RIGHT
 // OUT gets the frames, interleaved 32-bit floats; OUT.cycles one line per
-// JACK cycle: "first_frame frames jack_frame_time monotonic_us xruns", where
-// monotonic_us is when the cycle began on CLOCK_MONOTONIC (the clock of
-// Python's time.monotonic) and xruns the server's xrun count so far. The
+// JACK cycle: "first_frame frames jack_frame_time monotonic_us called_us
+// xruns", where monotonic_us is when the cycle began on CLOCK_MONOTONIC (the
+// clock of Python's time.monotonic), called_us when the recorder was called
+// in it (after the deck) and xruns the server's xrun count so far. The
 // first line, "# playback_latency FRAMES", is how much later than its
 // cycle a frame of PORT_LEFT reaches the speakers.
 // A cycle whose frame time is more than one period past the last one's is
@@ -30,6 +31,7 @@ struct Cycle {
     uint32_t frames;
     jack_nframes_t frameTime;
     int64_t monotonicMicroseconds;
+    int64_t calledMicroseconds;
     uint32_t xruns;
 };
 
@@ -66,8 +68,9 @@ int process(jack_nframes_t frames, void* data)
     jack_time_t nextStart = 0;
     float period = 0;
     jack_get_cycle_times(recording.client, &frameTime, &cycleStart, &nextStart, &period);
-    const int64_t offset = monotonicMicroseconds() - int64_t(jack_get_time());
-    recording.cycles[cycle] = { taken, frames, frameTime, int64_t(cycleStart) + offset, recording.xruns.load() };
+    const int64_t called = monotonicMicroseconds();
+    const int64_t offset = called - int64_t(jack_get_time());
+    recording.cycles[cycle] = { taken, frames, frameTime, int64_t(cycleStart) + offset, called, recording.xruns.load() };
     const auto* left = static_cast<const float*>(jack_port_get_buffer(recording.ports[0], frames));
     const auto* right = static_cast<const float*>(jack_port_get_buffer(recording.ports[1], frames));
     float* out = recording.samples.data() + 2 * taken;
@@ -102,8 +105,9 @@ bool write(const char* path, const Recording& recording, jack_nframes_t playback
     const size_t count = recording.cyclesTaken.load(std::memory_order_acquire);
     for (size_t index = 0; index < count; ++index) {
         const Cycle& cycle = recording.cycles[index];
-        std::fprintf(cycles, "%llu %u %u %lld %u\n", static_cast<unsigned long long>(cycle.firstFrame), cycle.frames,
-            cycle.frameTime, static_cast<long long>(cycle.monotonicMicroseconds), cycle.xruns);
+        std::fprintf(cycles, "%llu %u %u %lld %lld %u\n", static_cast<unsigned long long>(cycle.firstFrame), cycle.frames,
+            cycle.frameTime, static_cast<long long>(cycle.monotonicMicroseconds), static_cast<long long>(cycle.calledMicroseconds),
+            cycle.xruns);
     }
     std::fclose(cycles);
     return true;
