@@ -53,6 +53,7 @@ enum class TTResampler : uint8_t { nearest, sinc };
 struct TTAudioEngineState {
     std::atomic<float> audioSpeed { 0 };         // target speed, main thread -> render
     std::atomic<float> audioCurrentSpeed { 0 };  // speed in use, the render's
+    std::atomic<bool> audioSpeedByHand { false }; // the target is a hand's, main thread -> render
     std::atomic<bool> audioRepeats { false };    // main -> render and loading thread
     std::atomic<uint64_t> filesize { 0 };        // the record's length in bytes, loading -> motion thread
     std::array<std::atomic<int16_t>, 2> lastSample {}; // slow-speed smoothing, left and right; the render's

@@ -28,7 +28,7 @@ constexpr auto relaxed = std::memory_order_relaxed;
 constexpr double kSampleBufferSeconds = 0.5;
 constexpr double kQueueBufferSeconds = 0.12;
 // For scratching: a finger's move is heard within a few of these.
-constexpr uint32_t kLowLatencyQueueBufferFrames = 256;
+constexpr uint32_t kLowLatencyQueueBufferFrames = 64;
 constexpr float kFullVolume = 1.0f;
 // An output reopened in the middle of the music starts with a ramp this long,
 // so the first sound is no click.
@@ -62,6 +62,7 @@ TTAudioPlayer::TTAudioPlayer(const std::string& filename)
     TTAudioEngineState& engine = audioEngineState();
     engine.audioSpeed.store(0, relaxed);
     engine.audioCurrentSpeed.store(0, relaxed);
+    engine.audioSpeedByHand.store(false, relaxed);
     engine.lastSample[0].store(0, relaxed);
     engine.lastSample[1].store(0, relaxed);
 }
@@ -276,6 +277,11 @@ void TTAudioPlayer::setSpeed(float speed)
     std::atomic<float>& target = audioEngineState().audioSpeed;
     if (target.load(relaxed) != speed)
         target.store(speed, relaxed);
+}
+
+void TTAudioPlayer::setFollowsHand(bool byHand)
+{
+    audioEngineState().audioSpeedByHand.store(byHand, relaxed);
 }
 
 float TTAudioPlayer::positionInFile()

@@ -65,6 +65,8 @@ public:
 
     // The target speed (1 as recorded, 0 still, negative backwards). Main thread.
     void setSpeed(float speed) override;
+    // Whether a hand sets the speed: the render then follows it quickly. Main thread.
+    void setFollowsHand(bool byHand) override;
     // Byte offset of the frame being played over the record's length. Any thread.
     float positionInFile() override;
 

@@ -34,8 +34,31 @@ constexpr uint32_t kBytesPerFrame = 4;
 // A double: the float nearest 0.58 lies just below it and is smoothed too.
 constexpr double kSmoothingSpeed = 0.58;
 constexpr double kSmoothingGain = 1.7241379310344829; // 1 / 0.58
-// How far the speed in use moves toward its target per output frame.
+// How far the speed in use moves toward its target per output frame: the
+// motor's ramp, 45 ms from standing to full speed.
 constexpr double kSpeedStep = 0.0005;
+// A hand's speed is followed faster: each frame goes a share of the way
+// left (most of it in kHandCatchUpSeconds), so that a pull back turns the
+// record at once; but the speed changes by no more than kHandAcceleration a
+// second, and below the smoothing speed, where the sound fades with the
+// speed, by no more than takes kHandFadeSeconds from full sound to silence:
+// a bend and a fade, never a click.
+constexpr double kHandCatchUpSeconds = 0.0015;
+constexpr double kHandAcceleration = 800;
+constexpr double kHandFadeSeconds = 0.004;
+
+// The hand's steps at the output's rate, worked out once per buffer.
+struct HandRamp {
+    double share;
+    double step;
+    double fadingStep;
+};
+
+HandRamp handRamp(double sampleRate)
+{
+    return { 1 / (kHandCatchUpSeconds * sampleRate), kHandAcceleration / sampleRate,
+        kSmoothingSpeed / (kHandFadeSeconds * sampleRate) };
+}
 
 // The speed and smoothing state of the engine, held in registers for the
 // length of one output buffer and stored back as each frame is done.
@@ -68,14 +91,23 @@ inline int16_t handOver(int16_t sample, int16_t& last, float absoluteSpeed)
     return last;
 }
 
-inline float stepTowards(float speed, float target)
+// The motor's step, or a hand's (`hand` non-null).
+inline double speedStep(float speed, float target, const HandRamp* hand)
+{
+    if (!hand)
+        return kSpeedStep;
+    const double limit = std::fabs(speed) < kSmoothingSpeed ? hand->fadingStep : hand->step;
+    return std::clamp(std::fabs(double(target) - speed) * hand->share, kSpeedStep, std::max(limit, kSpeedStep));
+}
+
+inline float stepTowards(float speed, float target, const HandRamp* hand)
 {
     if (speed < target) {
-        const float stepped = float(speed + kSpeedStep);
+        const float stepped = float(speed + speedStep(speed, target, hand));
         return stepped < target ? stepped : target;
     }
     if (speed > target) {
-        const float stepped = float(speed - kSpeedStep);
+        const float stepped = float(speed - speedStep(speed, target, hand));
         return stepped > target ? stepped : target;
     }
     return speed;
@@ -110,6 +142,8 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
     const Index sampleCount = Index(buffer->sampleCount);
     TTHandFollow& hand = handFollow();
     const double sampleRate = player.queueFormat().mSampleRate;
+    const HandRamp ramp = handRamp(sampleRate);
+    const HandRamp* byHand = engine.audioSpeedByHand.load(relaxed) ? &ramp : nullptr;
     for (uint32_t frame = 0; frame < frames; ++frame) {
         const float speed = state.currentSpeed;
         int16_t left;
@@ -136,7 +170,7 @@ FramePass renderFrames(TTAudioPlayer& player, int16_t* output, uint32_t frames, 
 
         // A hand on the record steers the speed to keep the position under it.
         state.currentSpeed = hand.isHeld() ? hand.nextSpeed(playFrame(*buffer, double(state.index)), speed, sampleRate)
-                                           : stepTowards(speed, engine.audioSpeed.load(relaxed));
+                                           : stepTowards(speed, engine.audioSpeed.load(relaxed), byHand);
         state.index = FrameReader::advance(state.index, state.currentSpeed);
         if (state.index >= sampleCount) {
             const Index overshoot = state.index - sampleCount;

@@ -14,8 +14,16 @@
 
 namespace {
 
-constexpr float recordRadiusSquared = 17424; // 132 points
+constexpr float recordRadius = 132; // points
+constexpr float recordRadiusSquared = recordRadius * recordRadius;
 constexpr double degreesPerRadian = 57.29577951308232;
+// The angle of a point is measured within its quarter of the record, from
+// the quarter's first edge clockwise.
+constexpr float degreesPerQuadrant = 90;
+// A step between two moves is the shorter way round: past half a turn, the
+// finger went the other way.
+constexpr float halfTurn = 180;
+constexpr float fullTurn = 360;
 
 }
 
@@ -49,9 +57,9 @@ std::optional<float> GyrelViewController::angleOfPoint(platform::Point point, ui
     // gives the right quarter turn. The arc tangent is a double's, rounded
     // only with the conversion to degrees.
     float a = static_cast<float>(std::atan(static_cast<double>(dy / dx)) * degreesPerRadian);
-    float angle = a + static_cast<float>(quadrant - 1) * 90;
+    float angle = a + static_cast<float>(quadrant - 1) * degreesPerQuadrant;
     if (quadrant == 2 || quadrant == 4)
-        angle += 90;
+        angle += degreesPerQuadrant;
     return angle;
 }
 
@@ -206,10 +214,10 @@ std::optional<float> GyrelViewController::stepDegrees(platform::Point location) 
     if (!previous || !current)
         return std::nullopt;
     float step = *current - *previous;
-    if (step > 180)
-        step -= 360;
-    if (step < -180)
-        step += 360;
+    if (step > halfTurn)
+        step -= fullTurn;
+    if (step < -halfTurn)
+        step += fullTurn;
     return step;
 }
 

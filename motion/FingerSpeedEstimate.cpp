@@ -19,8 +19,13 @@ float smoothedFingerSpeed(float previous, float degrees, double seconds)
     if (!(seconds > 0))
         return previous;
     const double measured = degrees / seconds * speedPerDegreePerSecond;
+    // A hand that turns back starts the new way from rest: smoothed from the
+    // speed it had the other way, the record would go on for some 40 ms
+    // before it turned.
+    const bool turnsBack = (measured < 0 && previous > 0) || (measured > 0 && previous < 0);
+    const double from = turnsBack ? 0 : previous;
     const double kept = std::pow(keptPerFrame, seconds * framesPerSecond);
-    return static_cast<float>(measured + (previous - measured) * kept);
+    return static_cast<float>(measured + (from - measured) * kept);
 }
 
 }

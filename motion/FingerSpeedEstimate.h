@@ -9,7 +9,9 @@ namespace motion {
 // and the smoothing keeps a quarter of the new measure per 1/60 s, however
 // many moves that time is split into: a mouse reporting a thousand times a
 // second and a touch screen reporting twenty give one hand the same speed.
-// A move that took no time measures nothing: `previous` is kept.
+// A move the other way than `previous` is smoothed from rest, so that the
+// record turns back with the hand. A move that took no time measures
+// nothing: `previous` is kept.
 float smoothedFingerSpeed(float previous, float degrees, double seconds);
 
 }

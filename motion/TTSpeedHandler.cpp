@@ -121,12 +121,14 @@ void TTSpeedHandler::setVinylSpeedOverride(bool on)
         float speed = turntableSpinSpeed();
         m_vinylSpinSpeed.store(speed, relaxed);
         m_vinylOverride.store(true, std::memory_order_release);
+        sendFollowsHand(true);
         sendSpeed(speed);
     } else {
         m_vinylPlacedByHand.store(false, relaxed);
         m_vinylOverride.store(false, relaxed);
         // The next drag's jump filter starts from the platter's speed.
         m_vinylSpeed.store(turntableSpinSpeed(), relaxed);
+        sendFollowsHand(false);
         sendSpeed(calculatePlayerSpeed());
     }
 }
@@ -151,6 +153,9 @@ void TTSpeedHandler::setPlayerDelegate(std::shared_ptr<TTSpeedHandlerAudioDelega
     // turn silently until the next speed message.
     if (isSpinning() && !vinylOverride())
         sendSpeed(calculatePlayerSpeed());
+    // A record put on under a finger follows it from the finger's next move.
+    if (vinylOverride())
+        sendFollowsHand(true);
     // A player let go here is torn down outside the lock.
 }
 
@@ -210,6 +215,12 @@ void TTSpeedHandler::sendSpeed(float speed) const
 {
     if (std::shared_ptr<TTSpeedHandlerAudioDelegate> player = playerDelegate())
         player->setSpeed(speed);
+}
+
+void TTSpeedHandler::sendFollowsHand(bool byHand) const
+{
+    if (std::shared_ptr<TTSpeedHandlerAudioDelegate> player = playerDelegate())
+        player->setFollowsHand(byHand);
 }
 
 void TTSpeedHandler::tick()

@@ -120,6 +120,7 @@ private:
 
     std::shared_ptr<TTSpeedHandlerAudioDelegate> playerDelegate() const;
     void sendSpeed(float speed) const;
+    void sendFollowsHand(bool byHand) const;
     void tellObservers();
     void stepPlatter(bool recordOverridden);
     void stepRecord();

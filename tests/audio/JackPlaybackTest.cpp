@@ -128,12 +128,12 @@ TEST_F(JackPlayback, PlaysARecordSampleForSampleWithoutAGap)
     player->stop();
 }
 
-// The short buffers for scratching (three of 256 frames) play through a
+// The short buffers for scratching (three of 64 frames) play through a
 // server period of any length, without a hole and at the record's own
 // pitch; a period longer than all of them is said once, with the delay.
 TEST_F(JackPlayback, PlaysARecordSampleForSampleAtLowLatencyWhateverThePeriod)
 {
-    constexpr uint32_t kLowQueueFrames = 3 * 256;
+    constexpr uint32_t kLowQueueFrames = 3 * 64;
     platform::AudioOutput::useLowLatency(true);
     const std::vector<int16_t> record = fixtures::patternSamples(int64_t(kRecordSeconds * kRate), 2);
     testing::internal::CaptureStdout();

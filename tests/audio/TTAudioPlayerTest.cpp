@@ -621,7 +621,7 @@ TEST_F(TTAudioPlayerLoading, LoadReturnsOnceTheSetUpIsDone)
 // second later.
 TEST_F(TTAudioPlayerLoading, InLowLatencyModeASpeedChangeIsHeardWithinFourShortBuffers)
 {
-    constexpr uint64_t kShortBuffer = 256;
+    constexpr uint64_t kShortBuffer = 64;
     const auto path = directory.file("scratch.wav");
     const std::vector<int16_t> record = fixtures::patternSamples(4 * kRate, 2);
     ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, record));

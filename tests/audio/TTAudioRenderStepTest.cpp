@@ -64,11 +64,14 @@ TEST(TTAudioRenderSteps, NoStepLargerThanTheRecordsOwn)
     ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, record));
     const int ownStep = largestStep(record, 0, record.size() / 2);
 
+    // The motor's ramp, and a hand's much quicker one.
+    for (bool byHand : { false, true })
     for (const SpeedChange& change : speedChanges) {
-        SCOPED_TRACE(change.what);
+        SCOPED_TRACE(testing::Message() << change.what << (byHand ? ", by hand" : ", by the motor"));
         Deck deck;
         ASSERT_TRUE(deck.load(path));
         deck.player().setSpeed(1);
+        deck.player().setFollowsHand(byHand);
         // Well into the record at full speed, further from its start than
         // any pull goes back.
         const uint32_t firstChange = 30;
@@ -82,6 +85,63 @@ TEST(TTAudioRenderSteps, NoStepLargerThanTheRecordsOwn)
         // Where the slow-speed averaging gives way, its half frame of delay
         // goes at once: a step of up to one and a half of the record's own.
         EXPECT_LE(step, ownStep * 3 / 2) << "the record's own largest step is " << ownStep;
+    }
+}
+
+// How many output frames after `from` the record is first heard going back:
+// eight of its frames in a row, none after the one before, falling by four
+// or more. (The slowest sound, averaged, holds no frame of the record;
+// where it hands over to the plain one, a frame may happen to read as one.)
+uint64_t framesUntilHeardGoingBack(const Deck& deck, uint64_t from)
+{
+    constexpr int kInARow = 8;
+    std::vector<std::pair<uint64_t, int64_t>> run;
+    for (uint64_t frame = from; frame < deck.heardFrames(); ++frame) {
+        const std::optional<int64_t> played = recordFrameOf(&deck.heard()[2 * frame]);
+        if (!played)
+            continue;
+        if (!run.empty() && *played > run.back().second)
+            run.clear();
+        run.emplace_back(frame, *played);
+        if (run.size() == kInARow && run.front().second - run.back().second >= 4)
+            return run.front().first - from;
+        if (run.size() == kInARow)
+            run.erase(run.begin());
+    }
+    return deck.heardFrames() - from;
+}
+
+// A hand pulling back a record that plays at full speed is heard going
+// back within 10 ms; the motor's ramp, sent the same speed, takes 0.0005 a
+// frame through the 1.68 from one speed to the other's smoothed sound.
+TEST(TTAudioRenderSteps, AHandsPullBackTurnsTheRecordAtOnce)
+{
+    fixtures::TemporaryDirectory directory;
+    const std::vector<int16_t> record = fixtures::patternSamples(4 * kRate, 2);
+    const auto path = directory.file("pattern.wav");
+    ASSERT_TRUE(fixtures::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, record));
+    const struct {
+        bool byHand;
+        uint64_t fewest;
+        uint64_t most;
+    } cases[] = {
+        { true, 1, kRate / 100 },
+        { false, 3300, 3400 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byHand ? "by hand" : "by the motor");
+        Deck deck;
+        ASSERT_TRUE(deck.load(path));
+        deck.player().setSpeed(1);
+        const uint32_t pull = 10;
+        ASSERT_TRUE(deck.beforeBuffer(pull, [&] {
+            deck.player().setFollowsHand(c.byHand);
+            deck.player().setSpeed(-0.75f);
+        }));
+        ASSERT_TRUE(deck.hearUntil(uint64_t(pull + 6) * kBufferFrames));
+        const uint64_t forwards = framesUntilHeardGoingBack(deck, uint64_t(pull) * kBufferFrames);
+        EXPECT_GE(forwards, c.fewest);
+        EXPECT_LE(forwards, c.most);
     }
 }
 

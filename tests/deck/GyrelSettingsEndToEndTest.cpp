@@ -236,8 +236,8 @@ TEST_F(SettingsEndToEnd, LowLatencyTakesEffectWhileTheRecordPlaysAndIsKept)
 
     EXPECT_TRUE(platform::AudioOutput::isLowLatency());
     EXPECT_EQ(controller().audioPlayer(), player) << "the same record plays on";
-    EXPECT_NEAR(player->queuedSeconds(), 3 * 256.0 / sampleRate, 1e-9) << "through short buffers now";
-    EXPECT_NE(settings.stateLabel()->text().find("Latency: 17 ms"), std::string::npos) << settings.stateLabel()->text();
+    EXPECT_NEAR(player->queuedSeconds(), 3 * 64.0 / sampleRate, 1e-9) << "through short buffers now";
+    EXPECT_NE(settings.stateLabel()->text().find("Latency: 4 ms"), std::string::npos) << settings.stateLabel()->text();
     const float before = player->positionInFile();
     capture->clearRecorded();
     EXPECT_TRUE(Deck::waitUntil([&] { return capture->recordedFrames() > sampleRate / 2 && soundsAtTheEnd(capture->recorded()); }))

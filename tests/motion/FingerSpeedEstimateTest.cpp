@@ -23,6 +23,11 @@ const StepCase stepCases[] = {
     // Two frames' time for twice the angle: the same hand, and half of what
     // is kept of the speed before.
     { __LINE__, 0, 20, 2 * frame, 0.3646f },
+    // A hand that turns back is measured from rest, either way; a move
+    // that stands still keeps on smoothing.
+    { __LINE__, 0.5f, -10, frame, -0.2083f },
+    { __LINE__, -0.5f, 10, frame, 0.2083f },
+    { __LINE__, 0.5f, 0, frame, 0.375f },
     // A slow hand after a pause is slow, not the fastest the rule allows.
     { __LINE__, 0, 10, 3, 10 / 3.0f / 720 },
     // No time, no measure.

@@ -336,6 +336,30 @@ const FingerCase fingerCases[] = {
     { __LINE__, true, { 2.5f, -2.5f }, {}, -0.0200000014f },
 };
 
+// The player hears that a hand has the record before the record's first
+// speed, and that the motor has it back before the motor's: a hand's speeds
+// are followed at once, the motor's ramped.
+TEST_F(SpeedHandler, TellsThePlayerWhetherAHandOrTheMotorSetsTheSpeed)
+{
+    handler->setPlayerDelegate(player);
+    handler->setTurntableSpins(true);
+    player->clearSpeeds();
+    handler->setVinylSpeedOverride(true);
+    handler->setVinylSpeed(-0.5f);
+    handler->setVinylSpeedOverride(true);
+    handler->setVinylSpeedOverride(false);
+    const std::vector<std::pair<bool, size_t>> expected = { { true, 0 }, { false, 2 } };
+    EXPECT_EQ(player->handChanges(), expected);
+    expectSpeeds(player->speeds(), { 0, -0.5f, 1 });
+
+    // A player put on under the hand follows it too.
+    handler->setVinylSpeedOverride(true);
+    auto attached = std::make_shared<RecordingPlayer>();
+    handler->setPlayerDelegate(attached);
+    const std::vector<std::pair<bool, size_t>> told = { { true, 0 } };
+    EXPECT_EQ(attached->handChanges(), told);
+}
+
 TEST_F(SpeedHandler, FingerSpeedsPassTheJumpFilter)
 {
     for (const FingerCase& c : fingerCases) {

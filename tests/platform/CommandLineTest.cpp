@@ -45,7 +45,7 @@ TEST(CommandLine, NoArgumentsRunWithTheProgramsOwnChoices)
     EXPECT_TRUE(parsed.result.options.transferAddress.empty());
     EXPECT_FALSE(parsed.result.options.listOutputs);
     EXPECT_TRUE(parsed.result.options.output.empty());
-    EXPECT_EQ(parsed.result.options.latency, platform::LatencyMode::standard);
+    EXPECT_EQ(parsed.result.options.latency, platform::LatencyMode::low);
     EXPECT_EQ(parsed.result.options.resampler, platform::ResamplerMode::nearest);
     EXPECT_EQ(parsed.result.options.scratch, platform::ScratchMode::classic);
     EXPECT_EQ(parsed.out + parsed.err, "");

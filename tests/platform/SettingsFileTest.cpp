@@ -120,7 +120,7 @@ TEST_F(Settings, ADamagedFileGivesOneLineAndTheDefaultsAndStaysAsItIsUntilAChoic
         std::string err;
         platform::CommandLineResult result = parse({}, *settings, err);
         EXPECT_TRUE(result.run);
-        EXPECT_EQ(result.options.latency, platform::LatencyMode::standard);
+        EXPECT_EQ(result.options.latency, platform::LatencyMode::low);
         EXPECT_EQ(err, "") << "the warning is given once";
         settings.reset();
         EXPECT_EQ(contents(path()), damaged.bytes) << "rewritten though nothing changed";
@@ -180,7 +180,7 @@ TEST_F(Settings, ASavedValueNoOptionTakesIsDroppedWithOneLineAndTheRestKept)
     std::string err;
     platform::CommandLineResult result = parse({}, *settings, err);
     ASSERT_TRUE(result.run) << err;
-    EXPECT_EQ(result.options.latency, platform::LatencyMode::standard);
+    EXPECT_EQ(result.options.latency, platform::LatencyMode::low);
     EXPECT_EQ(result.options.output, "ALSA: pulse");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("latency"), std::string::npos) << err;

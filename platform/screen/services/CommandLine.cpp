@@ -40,8 +40,8 @@ struct Options {
                                 QStringLiteral("Play through this output device (a name from --list-outputs)."),
                                 QStringLiteral("NAME") };
     QCommandLineOption latency { QStringLiteral("latency"),
-                                 QStringLiteral("'low' for short sound buffers when scratching; 'standard' by default."),
-                                 QStringLiteral("MODE"), latencyStandard };
+                                 QStringLiteral("'standard' for long sound buffers, for a machine that cannot keep up with short ones; 'low' (short buffers, for scratching) by default."),
+                                 QStringLiteral("MODE"), latencyLow };
     QCommandLineOption resampler { QStringLiteral("resampler"),
                                    QStringLiteral("'sinc' to read records between their frames band-limited, clean at any speed; 'nearest' (the nearest frame) by default."),
                                    QStringLiteral("MODE"), resamplerNearest };

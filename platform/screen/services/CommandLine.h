@@ -25,7 +25,7 @@ struct CommandLineOptions {
     std::string transferAddress;
     bool listOutputs { false };
     std::string output;
-    LatencyMode latency { LatencyMode::standard };
+    LatencyMode latency { LatencyMode::low };
     ResamplerMode resampler { ResamplerMode::nearest };
     ScratchMode scratch { ScratchMode::classic };
 };
