@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The render callback and the refills of the sample buffer.
 //
-// Everything here runs on the audio queue's real-time thread, once per
-// 0.12 s output buffer, while only two more buffers (0.24 s) are queued
-// behind it. So it allocates nothing (the allocator may take a lock or page
+// Everything here runs on the thread that renders the output, the sound
+// device's real-time callback, once per output buffer (64 frames by default,
+// 0.12 s with the standard queue), with only two more buffers queued behind
+// it. So it allocates nothing (the allocator may take a lock or page
 // in memory), takes no lock (the main or motion thread could hold it across
 // a whole motion tick) and prints nothing (console output blocks on the
 // terminal). Nor does it read a file: the refills copy from the record as

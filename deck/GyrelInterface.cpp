@@ -76,15 +76,6 @@ std::shared_ptr<platform::TabBar> makeTabBar()
     return tabBar;
 }
 
-platform::TabBarItem* itemTagged(const platform::TabBar& tabBar, int tag)
-{
-    for (const auto& item : tabBar.items()) {
-        if (item->tag() == tag)
-            return item.get();
-    }
-    return nullptr;
-}
-
 std::shared_ptr<platform::Label> makeDeviationText()
 {
     auto label = std::make_shared<platform::Label>(gyrel_layout::deviationText);
@@ -125,7 +116,7 @@ GyrelInterface loadGyrelInterface(std::shared_ptr<TTSpeedHandler> speedHandler)
 
     auto startButton = std::make_shared<GyrelStartButton>(gyrel_layout::startButton);
     startButton->setControllerClass(speedHandler.get());
-    startButton->setFilePickerButton(itemTagged(*outlets.tabBar, GyrelViewController::recordsTab));
+    startButton->setFilePickerButton(outlets.tabBar->itemWithTag(GyrelViewController::recordsTab));
     made.startButton = startButton;
     outlets.startButton = startButton;
 

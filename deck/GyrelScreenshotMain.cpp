@@ -45,10 +45,8 @@ constexpr double slideSeconds = 0.6;
 
 void openTab(GyrelViewController& controller, int32_t tag)
 {
-    for (const auto& item : controller.outlets().tabBar->items()) {
-        if (item->tag() == tag)
-            controller.outlets().tabBar->pickItem(*item);
-    }
+    if (platform::TabBarItem* item = controller.outlets().tabBar->itemWithTag(tag))
+        controller.outlets().tabBar->pickItem(*item);
 }
 
 void saveSnapshot(const GyrelInterface& interface, const std::string& output)

@@ -101,12 +101,8 @@ void GyrelViewController::viewDidLoad()
     m_audioRepeats = false;
     m_touchInfo = {};
     m_audioPlayer.reset();
-    if (m_outlets.tabBar) {
-        for (const auto& item : m_outlets.tabBar->items()) {
-            if (item->tag() == deckTab)
-                m_deckTabBarItem = item.get();
-        }
-    }
+    if (m_outlets.tabBar)
+        m_deckTabBarItem = m_outlets.tabBar->itemWithTag(deckTab);
     selectDeck();
     if (m_outlets.deviationText)
         m_outlets.deviationText->setTransform(platform::AffineTransform::rotation(quarterTurn));
