@@ -4,10 +4,6 @@
 #include "platform/Mutex.h"
 #include "platform/ThreadRuleCheck.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-
 #include <pthread.h>
 
 #include <deque>
@@ -18,26 +14,12 @@ namespace {
 
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
-// Receives the wake-up event that makes the event loop drain the queue.
-class QueueWaker final : public QObject {
-public:
-    static constexpr QEvent::Type wakeUpType = static_cast<QEvent::Type>(QEvent::User + 17);
-
-    bool event(QEvent* event) override
-    {
-        if (event->type() != wakeUpType)
-            return QObject::event(event);
-        runPendingMainThreadRequests();
-        return true;
-    }
-};
-
 // The queue outlives every thread that may post to it (the motion thread
 // never ends), so it is made once and never destroyed.
 struct RequestQueue {
     Mutex mutex;
     std::deque<std::function<void()>> requests SOLMIRA_GUARDED_BY(mutex);
-    QueueWaker* waker SOLMIRA_GUARDED_BY(mutex) { nullptr };
+    std::function<void()> wakeUp SOLMIRA_GUARDED_BY(mutex);
     bool wakeUpPending SOLMIRA_GUARDED_BY(mutex) { false };
 };
 
@@ -54,9 +36,9 @@ void performOnMainThread(std::function<void()> operation)
     RequestQueue& q = queue();
     MutexLock lock(q.mutex);
     q.requests.push_back(std::move(operation));
-    if (q.waker && !q.wakeUpPending) {
+    if (q.wakeUp && !q.wakeUpPending) {
         q.wakeUpPending = true;
-        QCoreApplication::postEvent(q.waker, new QEvent(QueueWaker::wakeUpType));
+        q.wakeUp();
     }
 }
 
@@ -101,32 +83,17 @@ void runPendingMainThreadRequests()
         request();
 }
 
-void attachMainThreadQueueToEventLoop()
+void setMainThreadWakeUp(std::function<void()> wakeUp)
 {
     RequestQueue& q = queue();
     MutexLock lock(q.mutex);
-    if (q.waker)
-        return;
-    q.waker = new QueueWaker;
-    // Once the application starts to go away, requests must stop posting to
-    // it: Qt frees the events still posted while tearing the application
-    // down, which races with a thread posting more, and a waker left behind
-    // would wait for a wake-up that never comes under the next application.
-    // Post routines run first thing in the application's destructor.
-    qAddPostRoutine(detachMainThreadQueueFromEventLoop);
-    if (!q.requests.empty()) {
-        q.wakeUpPending = true;
-        QCoreApplication::postEvent(q.waker, new QEvent(QueueWaker::wakeUpType));
-    }
-}
-
-void detachMainThreadQueueFromEventLoop()
-{
-    RequestQueue& q = queue();
-    MutexLock lock(q.mutex);
-    delete q.waker;
-    q.waker = nullptr;
+    q.wakeUp = std::move(wakeUp);
     q.wakeUpPending = false;
+    // Requests queued before the loop was there wake it up at once.
+    if (q.wakeUp && !q.requests.empty()) {
+        q.wakeUpPending = true;
+        q.wakeUp();
+    }
 }
 
 }

@@ -42,4 +42,10 @@ void runPendingMainThreadRequests();
 void attachMainThreadQueueToEventLoop();
 void detachMainThreadQueueFromEventLoop();
 
+// The queue itself is plain C++, so that code without Qt (the motion model)
+// can post to it; the event loop gives it `wakeUp`, which it calls (under its
+// lock, from the posting thread) when a request arrives and none is pending,
+// and wakes at once for requests already queued. An empty function detaches.
+void setMainThreadWakeUp(std::function<void()> wakeUp);
+
 }
