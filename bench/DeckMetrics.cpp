@@ -389,9 +389,7 @@ int main(int argc, char** argv)
             if (phase == "angles") {
                 interface.appDelegate->viewController()->choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/" + demoRecord);
                 // The motion display would put its own angles back.
-                speedHandler->setTurntableDelegate(nullptr);
-                speedHandler->setVinylDelegate(nullptr);
-                speedHandler->setPickupDelegate(nullptr);
+                speedHandler->setDisplay(nullptr);
                 writeAngles(interface, argv[2]);
             }
             if (phase == "playing" || phase == "loaded")

@@ -56,9 +56,7 @@ struct Deck {
         interface.appDelegate->applicationDidFinishLaunching();
         controller().choseMP3File(std::string(SOLMIRA_BENCH_RESOURCE_DIR) + "/Solmira Demo - Breakbeat.wav");
         // The benchmark turns the pictures itself.
-        speedHandler->setTurntableDelegate(nullptr);
-        speedHandler->setVinylDelegate(nullptr);
-        speedHandler->setPickupDelegate(nullptr);
+        speedHandler->setDisplay(nullptr);
         widget()->resize(size);
         while (!widget()->windowHandle() || !widget()->windowHandle()->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -5,6 +5,7 @@
 // queueing the request (a short lock and one small allocation) but not the
 // display step itself, which BM_DisplayStep measures on its own.
 
+#include "deck/MotionViews.h"
 #include "motion/MotionRamps.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/services/MainThread.h"
@@ -102,10 +103,9 @@ void BM_DisplayStep(benchmark::State& state)
     auto pickup = std::make_shared<platform::View>(platform::Rect(230, 40, 60, 300));
     std::shared_ptr<TTSpeedHandler> handlers[] = { TTSpeedHandler::createWithoutMotionThread(),
                                                    TTSpeedHandler::createWithoutMotionThread() };
+    MotionViews views(platter.get(), record.get(), pickup.get());
     for (const auto& handler : handlers) {
-        handler->setTurntableDelegate(platter.get());
-        handler->setVinylDelegate(record.get());
-        handler->setPickupDelegate(pickup.get());
+        handler->setDisplay(&views);
         handler->setPlayerDelegate(std::make_shared<SteadyPlayer>());
         handler->setTurntableSpins(true);
     }

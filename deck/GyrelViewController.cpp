@@ -10,6 +10,7 @@
 #include "controls/TTScratchView.h"
 #include "controls/TTSettingsView.h"
 #include "deck/GyrelLogoButton.h"
+#include "deck/MotionViews.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/screen/Alert.h"
@@ -227,18 +228,17 @@ void GyrelViewController::giveImagesToSpeedHandler()
 {
     if (!m_outlets.speedHandler)
         return;
-    m_outlets.speedHandler->setTurntableDelegate(m_outlets.turntableImage.get());
-    m_outlets.speedHandler->setVinylDelegate(m_outlets.vinylImage.get());
-    m_outlets.speedHandler->setPickupDelegate(m_outlets.pickupImage.get());
+    m_motionViews = std::make_unique<MotionViews>(m_outlets.turntableImage.get(), m_outlets.vinylImage.get(),
+                                                  m_outlets.pickupImage.get());
+    m_outlets.speedHandler->setDisplay(m_motionViews.get());
 }
 
 void GyrelViewController::takeImagesFromSpeedHandler()
 {
     if (!m_outlets.speedHandler)
         return;
-    m_outlets.speedHandler->setTurntableDelegate(nullptr);
-    m_outlets.speedHandler->setVinylDelegate(nullptr);
-    m_outlets.speedHandler->setPickupDelegate(nullptr);
+    m_outlets.speedHandler->setDisplay(nullptr);
+    m_motionViews.reset();
 }
 
 // Records

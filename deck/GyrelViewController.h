@@ -31,6 +31,7 @@ class TTSpeedHandler;
 class TTStartButton;
 
 class GyrelLogoButton;
+class MotionViews;
 
 namespace platform {
 class Image;
@@ -165,6 +166,9 @@ public:
 
     // State, for the interface description, the tools and the tests.
     const Outlets& outlets() const { return m_outlets; }
+    // The deck's display of the speed handler's motion; null while the
+    // images are taken from it.
+    const MotionViews* motionViews() const { return m_motionViews.get(); }
     int32_t activeTabBar() const { return m_activeTabBar; }
     platform::TabBarItem* deckTabBarItem() const { return m_deckTabBarItem; }
     bool audioRepeats() const { return m_audioRepeats; }
@@ -222,6 +226,9 @@ private:
     void releaseRecord();
 
     Outlets m_outlets;
+    // What shows the speed handler's motion while the deck has its images
+    // given to it.
+    std::unique_ptr<MotionViews> m_motionViews;
     platform::TabBarItem* m_deckTabBarItem { nullptr };
     std::shared_ptr<platform::Timer> m_holdTimer;
     platform::Point m_circleMiddle { 160, 214 };

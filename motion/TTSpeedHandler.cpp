@@ -2,12 +2,10 @@
 #include "motion/TTSpeedHandler.h"
 
 #include "motion/FingerSpeedFilter.h"
-#include "motion/MotionDisplay.h"
 #include "motion/MotionRamps.h"
 #include "motion/MotionTimer.h"
 #include "motion/RoundedProduct.h"
 #include "platform/screen/services/MainThread.h"
-#include "platform/screen/View.h"
 
 #include <chrono>
 #include <cmath>
@@ -193,22 +191,10 @@ void TTSpeedHandler::tellObservers()
     }
 }
 
-void TTSpeedHandler::setTurntableDelegate(platform::View* view)
+void TTSpeedHandler::setDisplay(TTSpeedHandlerDisplay* display)
 {
-    platform::assertOnMainThread("TTSpeedHandler::setTurntableDelegate");
-    m_turntableDelegate = view;
-}
-
-void TTSpeedHandler::setVinylDelegate(platform::View* view)
-{
-    platform::assertOnMainThread("TTSpeedHandler::setVinylDelegate");
-    m_vinylDelegate = view;
-}
-
-void TTSpeedHandler::setPickupDelegate(platform::View* view)
-{
-    platform::assertOnMainThread("TTSpeedHandler::setPickupDelegate");
-    m_pickupDelegate = view;
+    platform::assertOnMainThread("TTSpeedHandler::setDisplay");
+    m_display = display;
 }
 
 void TTSpeedHandler::sendSpeed(float speed) const
@@ -275,15 +261,13 @@ void TTSpeedHandler::readPlayPosition(const std::shared_ptr<TTSpeedHandlerAudioD
 void TTSpeedHandler::updateViewDelegates()
 {
     platform::assertOnMainThread("TTSpeedHandler::updateViewDelegates");
-    if (m_vinylDelegate)
-        m_vinylDelegate->setTransform(motion::rotationForDegrees(vinylAngle()));
-    if (m_turntableDelegate)
-        m_turntableDelegate->setTransform(motion::rotationForDegrees(turntableAngle()));
-    // Without a player the tone arm stays where the last record left it.
-    if (!hasPlayerDelegate())
+    if (!m_display)
         return;
-    if (m_pickupDelegate)
-        m_pickupDelegate->setTransform(motion::pickupTransform(filePosition()));
+    m_display->showVinylAngle(vinylAngle());
+    m_display->showTurntableAngle(turntableAngle());
+    // Without a player the tone arm stays where the last record left it.
+    if (hasPlayerDelegate())
+        m_display->showPickupPosition(filePosition());
 }
 
 void TTSpeedHandler::startTimer()

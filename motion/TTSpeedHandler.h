@@ -2,6 +2,7 @@
 #pragma once
 
 #include "motion/TTSpeedHandlerAudioDelegate.h"
+#include "motion/TTSpeedHandlerDisplay.h"
 #include "motion/TTTurntableObserver.h"
 #include "platform/Mutex.h"
 
@@ -9,17 +10,13 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
-class View;
-}
-
 // The motion model of the single deck: motor, selected speed, pitch
 // deviation, a finger on the platter and a finger on the record. The setters
 // send the resulting speed to the attached player at once; the motion thread
-// ramps the speeds shown on screen, turns the platter, record and tone-arm
-// images and reads the play position back from the player.
+// ramps the speeds shown on screen, has the display turn the platter, record
+// and tone arm, and reads the play position back from the player.
 //
-// Threads: the setters, the view setters, attaching and detaching the player
+// Threads: the setters, setDisplay, attaching and detaching the player
 // and updateViewDelegates run on the main thread; tick runs on the motion
 // thread. Values both threads touch are relaxed atomics: each is one word,
 // the last write wins, and a tick working on values one setter old is fine.
@@ -83,17 +80,15 @@ public:
     // speed chosen from now on, for as long as it lives (not owned).
     void addTurntableObserver(std::weak_ptr<TTTurntableObserver> observer);
 
-    // Main thread: the platter, record and tone-arm images (not owned; null
-    // for none). A transform for a missing image is not applied.
-    void setTurntableDelegate(platform::View* view);
-    void setVinylDelegate(platform::View* view);
-    void setPickupDelegate(platform::View* view);
+    // Main thread: what shows the platter, record and tone arm (not owned;
+    // null while nothing does, and nothing is shown meanwhile).
+    void setDisplay(TTSpeedHandlerDisplay* display);
 
     // Motion thread (or a test): one step of the motion model, then queues
     // updateViewDelegates on the main thread without waiting for it.
     void tick();
-    // Main thread: turns the record and platter images by their angles and,
-    // while a player is attached, swings the tone arm to the play position.
+    // Main thread: shows the record's and the platter's angles and, while a
+    // player is attached, the tone arm's play position.
     void updateViewDelegates();
     // The body of the motion thread: sleeps, ticks and measures, forever.
     [[noreturn]] void startTimer();
@@ -110,9 +105,7 @@ public:
     float turntableAngle() const { return m_turntableAngle.load(std::memory_order_relaxed); }
     float vinylAngle() const { return m_vinylAngle.load(std::memory_order_relaxed); }
     float filePosition() const { return m_filePosition.load(std::memory_order_relaxed); }
-    platform::View* turntableDelegate() const { return m_turntableDelegate; }
-    platform::View* vinylDelegate() const { return m_vinylDelegate; }
-    platform::View* pickupDelegate() const { return m_pickupDelegate; }
+    TTSpeedHandlerDisplay* display() const { return m_display; }
     bool hasPlayerDelegate() const;
 
 private:
@@ -138,11 +131,9 @@ private:
     std::atomic<float> m_vinylAngle { 0 };
     std::atomic<float> m_filePosition { 0 };
     std::atomic<bool> m_vinylPlacedByHand { false };
-    // Only the main thread reads and writes the image links.
-    platform::View* m_turntableDelegate { nullptr };
-    platform::View* m_vinylDelegate { nullptr };
-    platform::View* m_pickupDelegate { nullptr };
-    // Main thread only, like the image links.
+    // Only the main thread reads and writes the display link.
+    TTSpeedHandlerDisplay* m_display { nullptr };
+    // Main thread only, like the display link.
     std::vector<std::weak_ptr<TTTurntableObserver>> m_turntableObservers;
     // The main thread attaches, detaches and releases the player while the
     // motion thread may be about to ask it for the play position. Each side

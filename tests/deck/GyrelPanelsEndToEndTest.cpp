@@ -12,6 +12,7 @@
 #include "controls/TTScratchView.h"
 #include "controls/TTStartButton.h"
 #include "deck/GyrelViewController.h"
+#include "deck/MotionViews.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioCapture.h"
@@ -177,16 +178,17 @@ protected:
     void expectDeckImagesBack()
     {
         const auto& outlets = controller().outlets();
-        EXPECT_EQ(deck->speedHandler().turntableDelegate(), outlets.turntableImage.get());
-        EXPECT_EQ(deck->speedHandler().vinylDelegate(), outlets.vinylImage.get());
-        EXPECT_EQ(deck->speedHandler().pickupDelegate(), outlets.pickupImage.get());
+        const MotionViews* views = controller().motionViews();
+        ASSERT_NE(views, nullptr);
+        EXPECT_TRUE(deck->speedHandler().display() == views) << "the deck's views show the motion";
+        EXPECT_EQ(views->turntable(), outlets.turntableImage.get());
+        EXPECT_EQ(views->vinyl(), outlets.vinylImage.get());
+        EXPECT_EQ(views->pickup(), outlets.pickupImage.get());
     }
 
     void expectDeckImagesTaken()
     {
-        EXPECT_EQ(deck->speedHandler().turntableDelegate(), nullptr);
-        EXPECT_EQ(deck->speedHandler().vinylDelegate(), nullptr);
-        EXPECT_EQ(deck->speedHandler().pickupDelegate(), nullptr);
+        EXPECT_EQ(deck->speedHandler().display(), nullptr);
     }
 
     std::shared_ptr<platform::AudioCapture> capture;

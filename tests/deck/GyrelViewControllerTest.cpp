@@ -11,6 +11,7 @@
 #include "deck/GyrelAppDelegate.h"
 #include "deck/GyrelSpeedButtons.h"
 #include "deck/GyrelStartButton.h"
+#include "deck/MotionViews.h"
 #include "library/TTFilePicker.h"
 #include "motion/TTSpeedHandler.h"
 #include "platform/audio/AudioOutput.h"
@@ -65,13 +66,13 @@ protected:
     }
     bool speedHandlerHasTheImages()
     {
-        return speedHandler().turntableDelegate() == outlets().turntableImage.get()
-            && speedHandler().vinylDelegate() == outlets().vinylImage.get()
-            && speedHandler().pickupDelegate() == outlets().pickupImage.get();
+        const MotionViews* views = controller().motionViews();
+        return views && speedHandler().display() == views && views->turntable() == outlets().turntableImage.get()
+            && views->vinyl() == outlets().vinylImage.get() && views->pickup() == outlets().pickupImage.get();
     }
     bool speedHandlerHasNoImages()
     {
-        return !speedHandler().turntableDelegate() && !speedHandler().vinylDelegate() && !speedHandler().pickupDelegate();
+        return !speedHandler().display();
     }
     // A short stereo 16-bit WAVE record in the music directory.
     std::string record(const std::string& name)

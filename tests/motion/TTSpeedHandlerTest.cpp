@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "motion/TTSpeedHandler.h"
 
-#include "motion/MotionDisplay.h"
 #include "platform/screen/services/MainThread.h"
-#include "platform/screen/View.h"
 #include "tests/motion/RecordingPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -81,9 +80,7 @@ TEST_F(SpeedHandler, StartsWithTheMotorOffAt45Rpm)
     EXPECT_EQ(handler->selectedTurntableSpeed(), 0.75f);
     EXPECT_EQ(fieldsOf(*handler), (Fields { false, false, 0, 0.75f, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_FALSE(handler->hasPlayerDelegate());
-    EXPECT_EQ(handler->turntableDelegate(), nullptr);
-    EXPECT_EQ(handler->vinylDelegate(), nullptr);
-    EXPECT_EQ(handler->pickupDelegate(), nullptr);
+    EXPECT_EQ(handler->display(), nullptr);
 }
 
 TEST_F(SpeedHandler, PlayerSpeedIsFourThirdsOfThePlatterSpeedWithDeviation)
@@ -597,37 +594,40 @@ TEST_F(SpeedHandler, APlayerReleasedDuringATickIsLetGoOnTheMainThread)
     EXPECT_TRUE(watched.expired());
 }
 
-class SpeedHandlerDisplay : public SpeedHandler {
-protected:
-    void SetUp() override
-    {
-        handler->setTurntableDelegate(platter.get());
-        handler->setVinylDelegate(record.get());
-        handler->setPickupDelegate(pickup.get());
-    }
+// Remembers what the handler last had it show; nothing while it was told nothing.
+struct RecordingDisplay final : TTSpeedHandlerDisplay {
+    void showVinylAngle(float degrees) override { vinylAngle = degrees; }
+    void showTurntableAngle(float degrees) override { turntableAngle = degrees; }
+    void showPickupPosition(float filePosition) override { pickupPosition = filePosition; }
 
-    std::shared_ptr<platform::View> platter = std::make_shared<platform::View>(platform::Rect(28, 82, 264, 264));
-    std::shared_ptr<platform::View> record = std::make_shared<platform::View>(platform::Rect(28, 82, 264, 264));
-    std::shared_ptr<platform::View> pickup = std::make_shared<platform::View>(platform::Rect(230, 40, 60, 300));
+    std::optional<float> vinylAngle;
+    std::optional<float> turntableAngle;
+    std::optional<float> pickupPosition;
 };
 
-TEST_F(SpeedHandlerDisplay, TurnsTheImagesOnTheMainThread)
+class SpeedHandlerDisplay : public SpeedHandler {
+protected:
+    void SetUp() override { handler->setDisplay(&display); }
+
+    RecordingDisplay display;
+};
+
+TEST_F(SpeedHandlerDisplay, ShowsTheMotionOnTheMainThread)
 {
     player->setPosition(0.5f);
     handler->setPlayerDelegate(player);
     handler->setTurntableSpins(true);
     handler->setTurntableTouchSpeed(0.3f);
     ticks(*handler, 4);
-    // Queued, not applied by the tick itself.
-    EXPECT_TRUE(record->transform().isIdentity());
-    EXPECT_TRUE(pickup->transform().isIdentity());
+    // Queued, not shown by the tick itself.
+    EXPECT_FALSE(display.vinylAngle);
+    EXPECT_FALSE(display.pickupPosition);
 
     platform::runPendingMainThreadRequests();
-    EXPECT_EQ(record->transform(), motion::rotationForDegrees(handler->vinylAngle()));
-    EXPECT_EQ(platter->transform(), motion::rotationForDegrees(handler->turntableAngle()));
-    EXPECT_EQ(pickup->transform(), motion::pickupTransform(0.5f));
-    EXPECT_NEAR(pickup->transform().tx, 7.6, 0.05);
-    EXPECT_NEAR(pickup->transform().ty, -30.0, 0.05);
+    EXPECT_EQ(display.vinylAngle, handler->vinylAngle());
+    EXPECT_EQ(display.turntableAngle, handler->turntableAngle());
+    EXPECT_NE(display.turntableAngle, 0.0f);
+    EXPECT_EQ(display.pickupPosition, 0.5f);
 }
 
 TEST_F(SpeedHandlerDisplay, ToneArmStaysWithoutAPlayer)
@@ -636,44 +636,41 @@ TEST_F(SpeedHandlerDisplay, ToneArmStaysWithoutAPlayer)
     handler->setPlayerDelegate(player);
     handler->tick();
     platform::runPendingMainThreadRequests();
-    platform::AffineTransform atTheEnd = pickup->transform();
-    EXPECT_NEAR(atTheEnd.tx, 14.3, 0.05);
-    EXPECT_NEAR(atTheEnd.ty, -38.5, 0.05);
+    EXPECT_EQ(display.pickupPosition, 1.0f);
 
     handler->unsetPlayerDelegate();
+    player->setPosition(0.25f);
     handler->setTurntableSpins(true);
     ticks(*handler, 3);
     platform::runPendingMainThreadRequests();
-    EXPECT_EQ(pickup->transform(), atTheEnd);
-    EXPECT_EQ(platter->transform(), motion::rotationForDegrees(handler->turntableAngle()));
-    EXPECT_FALSE(platter->transform().isIdentity());
+    EXPECT_EQ(display.pickupPosition, 1.0f);
+    EXPECT_EQ(display.turntableAngle, handler->turntableAngle());
+    EXPECT_NE(display.turntableAngle, 0.0f);
 }
 
-TEST_F(SpeedHandlerDisplay, LeavesImagesAloneWhileTheirLinksAreNone)
+TEST_F(SpeedHandlerDisplay, ShowsNothingWhileNoDisplayIsLinked)
 {
     handler->setPlayerDelegate(player);
     handler->setTurntableSpins(true);
     ticks(*handler, 2);
     platform::runPendingMainThreadRequests();
-    platform::AffineTransform shown = platter->transform();
+    float shown = *display.turntableAngle;
 
     // Another screen covers the deck.
-    handler->setTurntableDelegate(nullptr);
-    handler->setVinylDelegate(nullptr);
-    handler->setPickupDelegate(nullptr);
+    handler->setDisplay(nullptr);
     player->setPosition(0.75f);
     ticks(*handler, 2);
     platform::runPendingMainThreadRequests();
-    EXPECT_EQ(platter->transform(), shown);
-    EXPECT_EQ(record->transform(), shown);
-    EXPECT_EQ(pickup->transform(), motion::pickupTransform(0));
+    EXPECT_EQ(display.turntableAngle, shown);
+    EXPECT_EQ(display.vinylAngle, shown);
+    EXPECT_EQ(display.pickupPosition, 0.0f);
 
-    handler->setTurntableDelegate(platter.get());
-    handler->setPickupDelegate(pickup.get());
+    handler->setDisplay(&display);
     handler->tick();
     platform::runPendingMainThreadRequests();
-    EXPECT_EQ(platter->transform(), motion::rotationForDegrees(handler->turntableAngle()));
-    EXPECT_EQ(pickup->transform(), motion::pickupTransform(0.75f));
+    EXPECT_EQ(display.turntableAngle, handler->turntableAngle());
+    EXPECT_NE(display.turntableAngle, shown);
+    EXPECT_EQ(display.pickupPosition, 0.75f);
 }
 
 #ifdef SOLMIRA_THREAD_CHECKS
