@@ -28,6 +28,7 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/audio/JackServer.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
@@ -234,14 +235,14 @@ std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, 
     const bool complete = testsupport::waitUntil(
         [&] {
             heard = recorder.recorded();
-            const size_t start = jacktest::firstSoundingFrame(heard);
+            const size_t start = fixtures::firstSoundingFrame(heard);
             return 2 * start < heard.size() && heard.size() / 2 >= start + frames;
         },
         std::chrono::seconds(int(seconds) * 3 + 30), kBetweenLooks);
     if (whilePlaying)
         whilePlaying();
     player->stop();
-    const size_t start = jacktest::firstSoundingFrame(heard);
+    const size_t start = fixtures::firstSoundingFrame(heard);
     const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
         heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
     const std::string log = server.log();
@@ -384,7 +385,7 @@ int measureLag(uint32_t period, bool low)
         return 1;
     player->setSpeed(1);
     // Into the record, at speed 1.
-    testsupport::waitUntil([&] { return jacktest::firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s,
+    testsupport::waitUntil([&] { return fixtures::firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s,
         kBetweenLooks);
     std::vector<Clock::time_point> touches;
     for (int touch = 0; touch < kTouches; ++touch) {
@@ -399,7 +400,7 @@ int measureLag(uint32_t period, bool low)
     player->stop();
     const std::vector<int16_t> heard = recorder.recorded();
     std::vector<double> lags;
-    size_t frame = jacktest::firstSoundingFrame(heard) + 1;
+    size_t frame = fixtures::firstSoundingFrame(heard) + 1;
     for (const Clock::time_point touch : touches) {
         // The first frame played after the touch, then the first break.
         while (2 * frame < heard.size() && recorder.timeOfFrame(frame) < touch)

@@ -5,6 +5,7 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/audio/JackProgramOutput.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
@@ -66,7 +67,7 @@ protected:
         std::vector<int16_t> heard;
         EXPECT_TRUE(jacktest::waitForJack([&] {
             heard = recorder->recorded();
-            const size_t start = jacktest::firstSoundingFrame(heard);
+            const size_t start = fixtures::firstSoundingFrame(heard);
             return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + record.size() / 2;
         })) << "heard " << heard.size() / 2 << " frames";
         return heard;
@@ -78,7 +79,7 @@ protected:
     static void expectSampleForSample(const std::vector<int16_t>& heard, const std::vector<int16_t>& record)
     {
         const int64_t frames = int64_t(record.size() / 2);
-        const size_t start = jacktest::firstSoundingFrame(heard);
+        const size_t start = fixtures::firstSoundingFrame(heard);
         ASSERT_TRUE(2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames))
             << "heard " << heard.size() / 2 << " frames";
         const size_t steady = start + kRampFrames;
@@ -161,7 +162,7 @@ TEST_F(JackPlayback, PlaysOnWhileTheProgramsOtherThreadsStall)
         auto player = play("pattern.wav", record);
         ASSERT_TRUE(jacktest::waitForJack([&] {
             const std::vector<int16_t> heard = recorder->recorded();
-            return heard.size() / 2 > jacktest::firstSoundingFrame(heard) + kRate / 2;
+            return heard.size() / 2 > fixtures::firstSoundingFrame(heard) + kRate / 2;
         }));
         std::vector<pid_t> stalled;
         for (const stall::ThreadOfProcess& thread : stall::threadsOf(getpid())) {
@@ -213,7 +214,7 @@ TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
     auto player = play("square.wav", square);
     ASSERT_TRUE(jacktest::waitForJack([&] {
         const std::vector<int16_t> heard = recorder->recorded();
-        return heard.size() / 2 > jacktest::firstSoundingFrame(heard) + kRate / 2;
+        return heard.size() / 2 > fixtures::firstSoundingFrame(heard) + kRate / 2;
     }));
     player->stop();
     const uint64_t stoppedAt = recorder->frames();
@@ -222,7 +223,7 @@ TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
     size_t last = heard.size() / 2;
     while (last > 0 && heard[2 * (last - 1)] == 0 && heard[2 * (last - 1) + 1] == 0)
         --last;
-    ASSERT_GT(last, jacktest::firstSoundingFrame(heard) + kRate / 2);
+    ASSERT_GT(last, fixtures::firstSoundingFrame(heard) + kRate / 2);
     // The last millisecond of sound is the quiet end of the fade.
     int loudest = 0;
     for (size_t frame = last - kRate / 1000; frame < last; ++frame)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/audio/JackServer.h"
 
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/support/Wait.h"
 
 #include <jack/jack.h>
@@ -290,19 +291,11 @@ std::vector<int16_t> JackRecorder::recorded() const
     return std::vector<int16_t>(m_samples.begin(), m_samples.begin() + std::ptrdiff_t(2 * frames));
 }
 
-size_t firstSoundingFrame(const std::vector<int16_t>& samples)
-{
-    size_t frame = 0;
-    while (2 * frame + 1 < samples.size() && samples[2 * frame] == 0 && samples[2 * frame + 1] == 0)
-        ++frame;
-    return frame;
-}
-
 uint64_t silentFramesBetweenSound(const std::vector<int16_t>& samples, uint64_t shortestRun)
 {
     const uint64_t frames = samples.size() / 2;
     auto silent = [&](uint64_t frame) { return samples[2 * frame] == 0 && samples[2 * frame + 1] == 0; };
-    const uint64_t first = firstSoundingFrame(samples);
+    const uint64_t first = fixtures::firstSoundingFrame(samples);
     uint64_t last = frames;
     while (last > first && silent(last - 1))
         --last;

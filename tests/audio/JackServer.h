@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -101,10 +100,6 @@ private:
     uint32_t m_lastCycleStart { 0 };
     std::atomic<uint64_t> m_lateCycles { 0 };
 };
-
-// The first frame of a recording (two samples a frame) that is not digital
-// silence: where the sound begins; the frame count when none sounds.
-size_t firstSoundingFrame(const std::vector<int16_t>& samples);
 
 // Digital silence inside a recording: the frames of silence between the
 // first and the last sounding frame, counting only runs of at least
