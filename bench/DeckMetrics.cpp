@@ -166,8 +166,10 @@ struct ThreadRoles {
         // The record's threads in the order they started: the player's
         // loading thread, the audio queue's, the sink's.
         int started = 1;
-        for (long other : threadIds())
-            started += other < id && !beforeRecord.count(other) && testsupport::threadName(other).find("pooled") == std::string::npos;
+        for (long other : threadIds()) {
+            started += other < id && !beforeRecord.count(other)
+                && testsupport::threadName(other).find("pooled") == std::string::npos;
+        }
         return "audio" + std::to_string(started);
     }
 };

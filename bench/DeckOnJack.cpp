@@ -116,7 +116,8 @@ void measureStall(const std::string& role, int milliseconds, std::function<void(
             std::exit(1);
         }
         // A second of the tone first; after 30 s the stall is measured on what there is.
-        testsupport::waitUntil([&] { return soundingFrames(recorder.recorded()) >= kRate; }, 30s, testsupport::sleeping(10ms));
+        testsupport::waitUntil(
+            [&] { return soundingFrames(recorder.recorded()) >= kRate; }, 30s, testsupport::sleeping(10ms));
         const std::vector<pid_t> tids = threadsOfRole(role);
         const auto before = std::chrono::steady_clock::now();
         const uint64_t framesBefore = recorder.frames();

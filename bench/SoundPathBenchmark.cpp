@@ -385,7 +385,8 @@ int measureLag(uint32_t period, bool low)
         return 1;
     player->setSpeed(1);
     // Into the record, at speed 1.
-    testsupport::waitUntil([&] { return fixtures::firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s,
+    testsupport::waitUntil(
+        [&] { return fixtures::firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s,
         kBetweenLooks);
     std::vector<Clock::time_point> touches;
     for (int touch = 0; touch < kTouches; ++touch) {

@@ -187,7 +187,8 @@ void JackRecorder::activate(const JackServer& server, double maximumSeconds)
     // clients (all of a user's servers share one registry): it opens a
     // moment later.
     jack_client_t* jack = nullptr;
-    testsupport::waitUntil([&] { return (jack = openClient(server.name(), "solmira-recorder")) != nullptr; }, kOpenTimeout,
+    testsupport::waitUntil(
+        [&] { return (jack = openClient(server.name(), "solmira-recorder")) != nullptr; }, kOpenTimeout,
         testsupport::sleeping(50ms));
     if (!jack)
         return;
