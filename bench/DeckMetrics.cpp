@@ -52,6 +52,8 @@
 #include "platform/screen/services/Timer.h"
 #include "platform/screen/Touch.h"
 #include "platform/screen/Window.h"
+#include "tests/support/ProcessCounters.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -63,7 +65,6 @@
 
 #include <sndfile.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -72,11 +73,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,64 +131,10 @@ double realtimeSeconds() { return clockSeconds(CLOCK_REALTIME); }
 double monotonicSeconds() { return clockSeconds(CLOCK_MONOTONIC); }
 double processorSeconds() { return clockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
-// VmHWM: the most memory the process has had resident, in MiB.
-double peakResidentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024;
-    }
-    return -1;
-}
-
-// Each thread's processor time so far, in seconds, from /proc (user and
-// system time, in clock ticks).
-std::map<long, double> threadSeconds()
-{
-    std::map<long, double> seconds;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return seconds;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // The name in parentheses may hold spaces: the fields follow its end.
-        size_t nameEnd = line.rfind(')');
-        if (nameEnd == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(nameEnd + 2));
-        std::string field;
-        double user = 0, system = 0;
-        for (int index = 3; fields >> field && index <= 15; ++index) {
-            if (index == 14)
-                user = std::strtod(field.c_str(), nullptr);
-            if (index == 15)
-                system = std::strtod(field.c_str(), nullptr);
-        }
-        seconds[std::strtol(entry->d_name, nullptr, 10)] = (user + system) / tick;
-    }
-    closedir(tasks);
-    return seconds;
-}
-
-std::string threadName(long id)
-{
-    std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-
 std::set<long> threadIds()
 {
     std::set<long> ids;
-    for (const auto& [id, seconds] : threadSeconds())
+    for (const auto& [id, seconds] : testsupport::threadProcessorSeconds())
         ids.insert(id);
     return ids;
 }
@@ -209,7 +154,7 @@ struct ThreadRoles {
     {
         if (id == getpid())
             return "main";
-        std::string name = threadName(id);
+        std::string name = testsupport::threadName(id);
         if (name.rfind(ownThreadPrefix, 0) == 0)
             return name.substr(std::strlen(ownThreadPrefix));
         if (name.find("pooled") != std::string::npos)
@@ -221,8 +166,10 @@ struct ThreadRoles {
         // The record's threads in the order they started: the player's
         // loading thread, the audio queue's, the sink's.
         int started = 1;
-        for (long other : threadIds())
-            started += other < id && !beforeRecord.count(other) && threadName(other).find("pooled") == std::string::npos;
+        for (long other : threadIds()) {
+            started += other < id && !beforeRecord.count(other)
+                && testsupport::threadName(other).find("pooled") == std::string::npos;
+        }
         return "audio" + std::to_string(started);
     }
 };
@@ -287,18 +234,18 @@ void measureProcessor(const std::string& phase, double seconds)
     platform::Timer::scheduled(settleSeconds, [phase, seconds] {
         double startWall = monotonicSeconds();
         double startProcessor = processorSeconds();
-        std::map<long, double> startThreads = threadSeconds();
+        std::map<long, double> startThreads = testsupport::threadProcessorSeconds();
         repaints.reset();
         platform::Timer::scheduled(seconds, [phase, startWall, startProcessor, startThreads] {
             double wall = monotonicSeconds() - startWall;
             double share = (processorSeconds() - startProcessor) / wall;
             std::printf("cpu_%s_percent %.3f\n", phase.c_str(), share * 100);
-            printThreads(startThreads, threadSeconds(), wall);
+            printThreads(startThreads, testsupport::threadProcessorSeconds(), wall);
             std::printf("repaints_per_second %.2f\n", repaints.count() / wall);
             if (repaints.count() > 0)
                 std::printf("cpu_per_repaint_ms %.3f\n", repaints.seconds() / repaints.count() * 1000);
             if (phase == "playing" || phase == "scratching-hour")
-                std::printf("peak_memory_mib %.1f\n", peakResidentMiB());
+                std::printf("peak_memory_mib %.1f\n", testsupport::statusKibibytes("VmHWM") / 1024);
             finish();
         });
     });
@@ -317,8 +264,13 @@ void writeAngles(const GyrelInterface& interface, const std::string& prefix)
     const GyrelViewController::Outlets& outlets = interface.appDelegate->viewController()->outlets();
     QWidget* widget = interface.appDelegate->window()->nativeWidget();
     // The display shows the window at its new size once it has said so.
-    while (!widget->windowHandle()->isExposed() || widget->windowHandle()->size() != widget->size())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool shown = testsupport::waitUntil(
+        [&] { return widget->windowHandle()->isExposed() && widget->windowHandle()->size() == widget->size(); },
+        testsupport::kGenerousDeadline, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+    if (!shown) {
+        std::fprintf(stderr, "the display never showed the window at its size\n");
+        std::exit(1);
+    }
     int index = 0;
     for (const Pose& pose : poses) {
         outlets.turntableImage->setTransform(motion::rotationForDegrees(pose.degrees));

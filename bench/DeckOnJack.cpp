@@ -4,6 +4,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "tests/audio/JackServer.h"
 #include "tests/audio/ThreadFreezer.h"
+#include "tests/support/Wait.h"
 
 #include <sndfile.h>
 
@@ -114,9 +115,9 @@ void measureStall(const std::string& role, int milliseconds, std::function<void(
             std::fprintf(stderr, "the program's ports never came\n");
             std::exit(1);
         }
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (soundingFrames(recorder.recorded()) < kRate && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
+        // A second of the tone first; after 30 s the stall is measured on what there is.
+        testsupport::waitUntil(
+            [&] { return soundingFrames(recorder.recorded()) >= kRate; }, 30s, testsupport::sleeping(10ms));
         const std::vector<pid_t> tids = threadsOfRole(role);
         const auto before = std::chrono::steady_clock::now();
         const uint64_t framesBefore = recorder.frames();

@@ -12,15 +12,16 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
+#include "tests/support/Wait.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,13 +42,8 @@ double seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-size_t firstSoundingFrame(const std::vector<int16_t>& heard)
-{
-    size_t frame = 0;
-    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
-        ++frame;
-    return frame;
-}
+// How often the waits look at the capture, which they copy to look.
+const testsupport::Pause kBetweenLooks = testsupport::sleeping(std::chrono::milliseconds(5));
 
 // Empty figures when the record does not load or is not heard within 5 s.
 FirstSound measure(const std::string& path)
@@ -61,21 +57,20 @@ FirstSound measure(const std::string& path)
     player->setSpeed(1);
     // The capture's clock starts with the queue, at the end of the load.
     double sound = -1;
-    for (const auto deadline = Clock::now() + std::chrono::seconds(5); Clock::now() < deadline;) {
-        const std::vector<int16_t> heard = capture->recorded();
-        const size_t frame = firstSoundingFrame(heard);
-        if (2 * frame < heard.size()) {
-            sound = loaded + double(frame) / kRate;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testsupport::waitUntil(
+        [&] {
+            const std::vector<int16_t> heard = capture->recorded();
+            const size_t frame = fixtures::firstSoundingFrame(heard);
+            if (2 * frame < heard.size())
+                sound = loaded + double(frame) / kRate;
+            return sound >= 0;
+        },
+        std::chrono::seconds(5), kBetweenLooks);
     player->stop();
     // The loading thread lets go of the player as it ends.
     std::weak_ptr<TTAudioPlayer> gone = player;
     player.reset();
-    for (const auto deadline = Clock::now() + std::chrono::seconds(5); !gone.expired() && Clock::now() < deadline;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5), kBetweenLooks);
     return { loaded, sound };
 }
 

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioOutput.h"
 
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 
@@ -25,14 +26,6 @@ namespace {
 constexpr int kRate = 44100;
 // Output frames in which the speed goes from 0 to 1.
 constexpr size_t kRampFrames = 2000;
-
-size_t firstSoundingFrame(const std::vector<int16_t>& heard)
-{
-    size_t frame = 0;
-    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
-        ++frame;
-    return frame;
-}
 
 }
 
@@ -59,7 +52,7 @@ int main(int argc, char** argv)
     player->stop();
 
     const std::vector<int16_t> heard = capture->recorded();
-    const size_t start = firstSoundingFrame(heard);
+    const size_t start = fixtures::firstSoundingFrame(heard);
     // Where in the record the ramp ended.
     const size_t steady = start + kRampFrames;
     int64_t from = 0;

@@ -28,10 +28,12 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/audio/JackServer.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 #include "tests/audio/ThreadFreezer.h"
+#include "tests/support/Wait.h"
 
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -90,24 +92,8 @@ void useLowLatency(bool low)
 // Where the program's sound appears in the server.
 const char* const kProgramPorts = "Solmira:";
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds deadline)
-{
-    const auto end = Clock::now() + deadline;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-size_t firstSoundingFrame(const std::vector<int16_t>& heard, size_t from = 0)
-{
-    size_t frame = from;
-    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
-        ++frame;
-    return frame;
-}
+// How often a wait looks at the recording, which it copies to look.
+const testsupport::Pause kBetweenLooks = testsupport::sleeping(5ms);
 
 std::filesystem::path writeRecord(const fixtures::TemporaryDirectory& directory, double seconds)
 {
@@ -246,17 +232,17 @@ std::optional<Heard> playThroughJack(uint32_t period, double seconds, bool low, 
     player->setSpeed(1);
     const auto frames = size_t(seconds * kRate);
     std::vector<int16_t> heard;
-    const bool complete = waitFor(
+    const bool complete = testsupport::waitUntil(
         [&] {
             heard = recorder.recorded();
-            const size_t start = firstSoundingFrame(heard);
+            const size_t start = fixtures::firstSoundingFrame(heard);
             return 2 * start < heard.size() && heard.size() / 2 >= start + frames;
         },
-        std::chrono::seconds(int(seconds) * 3 + 30));
+        std::chrono::seconds(int(seconds) * 3 + 30), kBetweenLooks);
     if (whilePlaying)
         whilePlaying();
     player->stop();
-    const size_t start = firstSoundingFrame(heard);
+    const size_t start = fixtures::firstSoundingFrame(heard);
     const std::vector<int16_t> played(heard.begin() + std::ptrdiff_t(2 * start),
         heard.begin() + std::ptrdiff_t(2 * std::min(heard.size() / 2, start + frames)));
     const std::string log = server.log();
@@ -399,7 +385,9 @@ int measureLag(uint32_t period, bool low)
         return 1;
     player->setSpeed(1);
     // Into the record, at speed 1.
-    waitFor([&] { return firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s);
+    testsupport::waitUntil(
+        [&] { return fixtures::firstSoundingFrame(recorder.recorded()) + kRate < recorder.frames(); }, 60s,
+        kBetweenLooks);
     std::vector<Clock::time_point> touches;
     for (int touch = 0; touch < kTouches; ++touch) {
         // Held longer than a standard buffer, so that some render sees it.
@@ -413,7 +401,7 @@ int measureLag(uint32_t period, bool low)
     player->stop();
     const std::vector<int16_t> heard = recorder.recorded();
     std::vector<double> lags;
-    size_t frame = firstSoundingFrame(heard) + 1;
+    size_t frame = fixtures::firstSoundingFrame(heard) + 1;
     for (const Clock::time_point touch : touches) {
         // The first frame played after the touch, then the first break.
         while (2 * frame < heard.size() && recorder.timeOfFrame(frame) < touch)
@@ -441,10 +429,22 @@ double processCpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// The share of one core this process uses, in percent, over ten seconds
+// that begin once what was just started has settled for one.
+double idleCpuPercent()
+{
+    std::this_thread::sleep_for(1s);
+    const double before = processCpuSeconds();
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(10s);
+    const double used = processCpuSeconds() - before;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    return 100 * used / elapsed;
+}
+
 // One row of the idle table: a record loaded, the motor off (speed 0).
 int measureIdle(uint32_t period, bool low)
 {
-    constexpr auto kMeasured = 10s;
     std::unique_ptr<jacktest::JackServer> server;
     if (period > 0) {
         server = std::make_unique<jacktest::JackServer>(period, kRate);
@@ -459,15 +459,10 @@ int measureIdle(uint32_t period, bool low)
     auto player = TTAudioPlayer::create(writeRecord(directory, 5).string());
     if (!player->load())
         return 1;
-    std::this_thread::sleep_for(1s);
-    const double before = processCpuSeconds();
-    const auto started = Clock::now();
-    std::this_thread::sleep_for(kMeasured);
-    const double used = processCpuSeconds() - before;
-    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    const double percent = idleCpuPercent();
     player->stop();
     std::printf("| %s | %s | %.2f %% |\n", period > 0 ? (std::to_string(period) + " frames").c_str() : "none (silent clock)",
-        low ? "low" : "standard", 100 * used / elapsed);
+        low ? "low" : "standard", percent);
     return 0;
 }
 
@@ -475,7 +470,6 @@ int measureIdle(uint32_t period, bool low)
 // silence, what any client costs at this period before it does anything.
 int measureBareClient(uint32_t period)
 {
-    constexpr auto kMeasured = 10s;
     jacktest::JackServer server(period, kRate);
     if (!server.running())
         return 1;
@@ -495,14 +489,9 @@ int measureBareClient(uint32_t period)
         nullptr);
     if (!ports[0] || !ports[1] || jack_activate(client) != 0)
         return 1;
-    std::this_thread::sleep_for(1s);
-    const double before = processCpuSeconds();
-    const auto started = Clock::now();
-    std::this_thread::sleep_for(kMeasured);
-    const double used = processCpuSeconds() - before;
-    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    const double percent = idleCpuPercent();
     jack_client_close(client);
-    std::printf("| %u frames | a bare JACK client writing silence (the floor) | %.2f %% |\n", period, 100 * used / elapsed);
+    std::printf("| %u frames | a bare JACK client writing silence (the floor) | %.2f %% |\n", period, percent);
     return 0;
 }
 

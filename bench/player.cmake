@@ -24,11 +24,11 @@ target_link_libraries(PlaybackCheck PRIVATE ${player_bench_libraries})
 add_executable(SoundPathBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundPathBenchmark.cpp
     ${CMAKE_SOURCE_DIR}/tests/audio/JackServer.cpp ${CMAKE_SOURCE_DIR}/tests/audio/ThreadFreezer.cpp
     ${player_bench_fixtures})
-target_link_libraries(SoundPathBenchmark PRIVATE ${player_bench_libraries} ${CMAKE_DL_LIBS})
+target_link_libraries(SoundPathBenchmark PRIVATE ${player_bench_libraries} solmira_test_support ${CMAKE_DL_LIBS})
 
 # How soon a four-minute record is heard once chosen (see the program's header).
 add_executable(FirstSoundBenchmark ${CMAKE_CURRENT_LIST_DIR}/FirstSoundBenchmark.cpp ${player_bench_fixtures})
-target_link_libraries(FirstSoundBenchmark PRIVATE ${player_bench_libraries})
+target_link_libraries(FirstSoundBenchmark PRIVATE ${player_bench_libraries} solmira_test_support)
 
 # The filter's (and the players') distortion and smoothness, as table rows.
 add_executable(SoundQualityBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundQualityBenchmark.cpp

@@ -5,6 +5,7 @@
 
 #include "audio/TTAudioPlayer.h"
 #include "platform/audio/AudioOutput.h"
+#include "tests/audio/FirstSoundingFrame.h"
 #include "tests/audio/JackProgramOutput.h"
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
@@ -28,14 +29,6 @@ constexpr uint32_t kPeriod = JACK_TEST_PERIOD;
 constexpr bool kSynchronous = JACK_TEST_SYNCHRONOUS;
 constexpr int kRate = 44100;
 constexpr double kRecordSeconds = 3;
-
-size_t firstSoundingFrame(const std::vector<int16_t>& heard)
-{
-    size_t frame = 0;
-    while (2 * frame + 1 < heard.size() && heard[2 * frame] == 0 && heard[2 * frame + 1] == 0)
-        ++frame;
-    return frame;
-}
 
 class JackPlayback : public testing::Test {
 protected:
@@ -74,7 +67,7 @@ protected:
         std::vector<int16_t> heard;
         EXPECT_TRUE(jacktest::waitForJack([&] {
             heard = recorder->recorded();
-            const size_t start = firstSoundingFrame(heard);
+            const size_t start = fixtures::firstSoundingFrame(heard);
             return 2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + record.size() / 2;
         })) << "heard " << heard.size() / 2 << " frames";
         return heard;
@@ -86,7 +79,7 @@ protected:
     static void expectSampleForSample(const std::vector<int16_t>& heard, const std::vector<int16_t>& record)
     {
         const int64_t frames = int64_t(record.size() / 2);
-        const size_t start = firstSoundingFrame(heard);
+        const size_t start = fixtures::firstSoundingFrame(heard);
         ASSERT_TRUE(2 * start < heard.size() && heard.size() / 2 >= start + kRampFrames + size_t(frames))
             << "heard " << heard.size() / 2 << " frames";
         const size_t steady = start + kRampFrames;
@@ -169,7 +162,7 @@ TEST_F(JackPlayback, PlaysOnWhileTheProgramsOtherThreadsStall)
         auto player = play("pattern.wav", record);
         ASSERT_TRUE(jacktest::waitForJack([&] {
             const std::vector<int16_t> heard = recorder->recorded();
-            return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
+            return heard.size() / 2 > fixtures::firstSoundingFrame(heard) + kRate / 2;
         }));
         std::vector<pid_t> stalled;
         for (const stall::ThreadOfProcess& thread : stall::threadsOf(getpid())) {
@@ -221,7 +214,7 @@ TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
     auto player = play("square.wav", square);
     ASSERT_TRUE(jacktest::waitForJack([&] {
         const std::vector<int16_t> heard = recorder->recorded();
-        return heard.size() / 2 > firstSoundingFrame(heard) + kRate / 2;
+        return heard.size() / 2 > fixtures::firstSoundingFrame(heard) + kRate / 2;
     }));
     player->stop();
     const uint64_t stoppedAt = recorder->frames();
@@ -230,7 +223,7 @@ TEST_F(JackPlayback, FadesOutWhenStoppedInsteadOfCuttingMidWave)
     size_t last = heard.size() / 2;
     while (last > 0 && heard[2 * (last - 1)] == 0 && heard[2 * (last - 1) + 1] == 0)
         --last;
-    ASSERT_GT(last, firstSoundingFrame(heard) + kRate / 2);
+    ASSERT_GT(last, fixtures::firstSoundingFrame(heard) + kRate / 2);
     // The last millisecond of sound is the quiet end of the fade.
     int loudest = 0;
     for (size_t frame = last - kRate / 1000; frame < last; ++frame)

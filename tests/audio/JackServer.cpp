@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/audio/JackServer.h"
 
+#include "tests/audio/FirstSoundingFrame.h"
+#include "tests/support/Wait.h"
+
 #include <jack/jack.h>
 
 #include <pthread.h>
@@ -20,12 +23,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace jacktest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
@@ -36,6 +39,15 @@ jack_client_t* openClient(const std::string& server, const char* name)
 {
     jack_status_t status {};
     return jack_client_open(name, jack_options_t(JackNoStartServer | JackServerName), &status, server.c_str());
+}
+
+// A server answers once a client opens on it.
+bool answers(const std::string& server)
+{
+    jack_client_t* probe = openClient(server, "probe");
+    if (probe)
+        jack_client_close(probe);
+    return probe != nullptr;
 }
 
 bool exited(int pid)
@@ -115,18 +127,21 @@ void JackServer::start(const std::string& name, uint32_t sampleRate, bool synchr
     }
     if (m_pid < 0)
         return;
-    const auto deadline = Clock::now() + kStartTimeout;
-    while (Clock::now() < deadline) {
-        if (exited(m_pid)) {
-            m_pid = -1;
-            return;
-        }
-        if (jack_client_t* probe = openClient(m_name, "probe")) {
-            jack_client_close(probe);
-            m_ready = true;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A server that has ended will never answer: no need to wait it out.
+    bool ended = false;
+    const bool answered = testsupport::waitUntil(
+        [&] {
+            ended = exited(m_pid);
+            return ended || answers(m_name);
+        },
+        kStartTimeout, testsupport::sleeping(50ms));
+    if (ended) {
+        m_pid = -1;
+        return;
+    }
+    if (answered) {
+        m_ready = true;
+        return;
     }
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
@@ -138,14 +153,9 @@ JackServer::~JackServer()
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM);
-    const auto deadline = Clock::now() + kStopTimeout;
-    while (!exited(m_pid)) {
-        if (Clock::now() > deadline) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!testsupport::waitUntil([&] { return exited(m_pid); }, kStopTimeout, testsupport::sleeping(10ms))) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
     }
     std::remove(m_logPath.c_str());
     close(m_lock);
@@ -176,11 +186,10 @@ void JackRecorder::activate(const JackServer& server, double maximumSeconds)
     // A client may fail to open while another server starts and takes
     // clients (all of a user's servers share one registry): it opens a
     // moment later.
-    jack_client_t* jack = openClient(server.name(), "solmira-recorder");
-    for (const auto deadline = Clock::now() + kOpenTimeout; !jack && Clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        jack = openClient(server.name(), "solmira-recorder");
-    }
+    jack_client_t* jack = nullptr;
+    testsupport::waitUntil(
+        [&] { return (jack = openClient(server.name(), "solmira-recorder")) != nullptr; }, kOpenTimeout,
+        testsupport::sleeping(50ms));
     if (!jack)
         return;
     m_sampleRate = jack_get_sample_rate(jack);
@@ -219,20 +228,19 @@ std::vector<std::string> JackRecorder::clientPorts() const
 
 bool JackRecorder::connect(double timeoutSeconds)
 {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (Clock::now() < deadline) {
-        const std::vector<std::string> ports = clientPorts();
-        if (ports.size() >= 2) {
-            // Connected already (a second record on the same ports) is connected.
-            auto joined = [&](int input) {
-                const int result = jack_connect(m_client, ports[size_t(input)].c_str(), jack_port_name(m_inputs[input]));
-                return result == 0 || result == EEXIST;
-            };
-            return joined(0) && joined(1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    std::vector<std::string> ports;
+    const bool appeared = testsupport::waitUntil(
+        [&] {
+            ports = clientPorts();
+            return ports.size() >= 2;
+        },
+        std::chrono::duration<double>(timeoutSeconds), testsupport::sleeping(20ms));
+    // Connected already (a second record on the same ports) is connected.
+    auto joined = [&](int input) {
+        const int result = jack_connect(m_client, ports[size_t(input)].c_str(), jack_port_name(m_inputs[input]));
+        return result == 0 || result == EEXIST;
+    };
+    return appeared && joined(0) && joined(1);
 }
 
 int JackRecorder::process(uint32_t frames, void* self)
@@ -288,9 +296,7 @@ uint64_t silentFramesBetweenSound(const std::vector<int16_t>& samples, uint64_t 
 {
     const uint64_t frames = samples.size() / 2;
     auto silent = [&](uint64_t frame) { return samples[2 * frame] == 0 && samples[2 * frame + 1] == 0; };
-    uint64_t first = 0;
-    while (first < frames && silent(first))
-        ++first;
+    const uint64_t first = fixtures::firstSoundingFrame(samples);
     uint64_t last = frames;
     while (last > first && silent(last - 1))
         --last;

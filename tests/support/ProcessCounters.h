@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ std::size_t openDescriptorCount();
 // The name of each of the process's threads.
 std::vector<std::string> threadNames();
 std::size_t threadCount();
+// The name of the thread `id`; empty once it has ended.
+std::string threadName(long id);
+// Each thread's processor time so far (user and system), in seconds, by
+// the thread's id: what a thread has cost between two looks.
+std::map<long, double> threadProcessorSeconds();
 // A field of /proc/self/status given in kB ("VmRSS", "VmHWM"), in KiB;
 // 0 when there is no such field.
 double statusKibibytes(const std::string& field);
