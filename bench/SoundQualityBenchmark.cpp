@@ -20,6 +20,7 @@
 #include "tests/audio/RecordFixtures.h"
 #include "tests/audio/TemporaryDirectory.h"
 #include "tests/audio/ToneMeasures.h"
+#include "tests/support/Wait.h"
 
 #include <sndfile.h>
 
@@ -174,6 +175,12 @@ std::vector<int16_t> played(const std::string& record, TTResampler resampler, fl
     const auto lead = uint32_t(std::ceil(kRate / 2 / std::fabs(speed)));
     std::vector<int16_t> heard;
     while (heard.size() < 2 * size_t(lead + frames)) {
+        // The render runs here far faster than real time; in real time the
+        // loading thread keeps seconds ahead of it. Waiting for the loader
+        // measures the player, not a race with it (frames not decoded yet
+        // would play as silence).
+        if (!testsupport::waitUntil([&] { return player->isDecodedAhead(); }))
+            std::abort();
         TTAudioRender(player.get(), queue.get(), buffer);
         const auto* samples = static_cast<const int16_t*>(buffer->mAudioData);
         heard.insert(heard.end(), samples, samples + 2 * bufferFrames);

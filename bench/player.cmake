@@ -33,4 +33,4 @@ target_link_libraries(FirstSoundBenchmark PRIVATE ${player_bench_libraries} solm
 # The filter's (and the players') distortion and smoothness, as table rows.
 add_executable(SoundQualityBenchmark ${CMAKE_CURRENT_LIST_DIR}/SoundQualityBenchmark.cpp
     ${CMAKE_SOURCE_DIR}/tests/audio/ToneMeasures.cpp ${player_bench_fixtures})
-target_link_libraries(SoundQualityBenchmark PRIVATE ${player_bench_libraries})
+target_link_libraries(SoundQualityBenchmark PRIVATE ${player_bench_libraries} solmira_test_support)
